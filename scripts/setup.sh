@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12), configures and builds incrementally, then
+#   scripts/setup.sh run   – serves the bundled example workspace
+#   scripts/setup.sh test  – runs every test through CTest
+#   scripts/setup.sh build – only builds
+set -euo pipefail
+mode="${1:-build}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${SORVIK_BUILD_DIR:-$root/build}"
+
+packages=(
+  cmake g++ make ninja-build pkg-config ca-certificates curl git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libboost-dev libcurl4-openssl-dev libcli11-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
+  libyaml-cpp-dev libtomlplusplus-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
+  libpcre2-dev libarchive-dev libvips-dev libhowardhinnant-date-dev tzdata
+  libicu-dev libssl-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update
+  $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs="$(nproc)"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$build" -j "$jobs"
+
+case "$mode" in
+  build) ;;
+  test)
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
+    ;;
+  run)
+    cd "$root/examples/blog"
+    exec "$build/sorvik-publish/sorvik-publish" serve
+    ;;
+  *) echo "usage: scripts/setup.sh [build|test|run]" >&2; exit 2 ;;
+esac
