@@ -1,0 +1,35 @@
+#pragma once
+// Levelled logging with target-based filter directives. Lines go to standard output in
+// the program's format; formatting happens only when the level is enabled for the target.
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+
+namespace utils::log {
+
+enum class Level { Off = 0, Error = 1, Warn = 2, Info = 3, Debug = 4, Trace = 5 };
+
+// Installs the filter built from `directives` ("info,sorvik_publish=debug"); bad
+// directives are reported on stderr and skipped. Called once at start-up.
+void init(std::string_view directives);
+// Installs the filter from SORVIK_LOG, or the default text when unset or not UTF-8.
+void init_from_env();
+
+bool enabled(Level level, std::string_view target);
+void write(Level level, std::string_view target, std::string_view message);
+void flush();
+
+}  // namespace utils::log
+
+#define SORVIK_LOG_AT(level, target, ...)                                      \
+    do {                                                                       \
+        if (::utils::log::enabled(level, target))                              \
+            ::utils::log::write(level, target, ::fmt::format(__VA_ARGS__));     \
+    } while (0)
+
+#define LOG_ERROR(target, ...) SORVIK_LOG_AT(::utils::log::Level::Error, target, __VA_ARGS__)
+#define LOG_WARN(target, ...) SORVIK_LOG_AT(::utils::log::Level::Warn, target, __VA_ARGS__)
+#define LOG_INFO(target, ...) SORVIK_LOG_AT(::utils::log::Level::Info, target, __VA_ARGS__)
+#define LOG_DEBUG(target, ...) SORVIK_LOG_AT(::utils::log::Level::Debug, target, __VA_ARGS__)
+#define LOG_TRACE(target, ...) SORVIK_LOG_AT(::utils::log::Level::Trace, target, __VA_ARGS__)
