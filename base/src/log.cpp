@@ -1,17 +1,72 @@
-// Placeholder filter: everything at INFO and above, plain lines. The full filter and
-// line format replace this file.
+// The process-wide logger: the installed filter in a slot (replaced whole, read without
+// locks) and lines written to standard output, one write per line.
 #include "base/src/log.hpp"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+
+#include "base/src/log_filter.hpp"
+#include "base/src/log_format.hpp"
+#include "base/src/slot.hpp"
+#include "base/src/utf8.hpp"
 
 namespace utils::log {
 
-void init(std::string_view) {}
-void init_from_env() {}
-bool enabled(Level level, std::string_view) { return level <= Level::Info; }
-void write(Level, std::string_view target, std::string_view message) {
-    std::fprintf(stdout, "%.*s: %.*s\n", int(target.size()), target.data(), int(message.size()), message.data());
+namespace {
+
+constexpr std::string_view kDefaultDirectives = "info,sorvik_publish=info";
+
+struct State {
+    Slot<Filter> filter;
+    std::atomic<int> max_level{int(Level::Off)};
+
+    State() { install(Filter::parse(kDefaultDirectives)); }
+    void install(Filter f) {
+        max_level.store(int(f.max_level()), std::memory_order_release);
+        filter.store(std::move(f));
+    }
+};
+
+State& state() {
+    // Never destroyed: threads may still log while the process ends.
+    static State* s = new State();
+    return *s;
 }
+
+}  // namespace
+
+void init(std::string_view directives) {
+    std::vector<std::string> warnings;
+    auto f = Filter::parse(directives, &warnings);
+    for (const auto& w : warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    state().install(std::move(f));
+}
+
+void init_from_env() {
+    const char* value = std::getenv("SORVIK_LOG");
+    if (value == nullptr || !is_valid_utf8(value)) {
+        init(kDefaultDirectives);
+    } else {
+        init(value);
+    }
+}
+
+bool enabled(Level level, std::string_view target) {
+    auto& s = state();
+    if (int(level) > s.max_level.load(std::memory_order_acquire)) return false;
+    auto f = s.filter.load();
+    return f && level <= f->level_for(target);
+}
+
+void write(Level level, std::string_view target, std::string_view message) {
+    auto line = format_line(std::chrono::system_clock::now(), level, target, message);
+    flockfile(stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    funlockfile(stdout);
+}
+
 void flush() { std::fflush(stdout); }
 
 }  // namespace utils::log

@@ -1,0 +1,18 @@
+#pragma once
+// One log line: dimmed UTC time, coloured right-aligned level, dimmed "target:", message.
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "base/src/log.hpp"
+
+namespace utils::log {
+
+// "2024-01-31T08:15:00.123456Z" (microseconds, truncated).
+std::string format_time(std::chrono::system_clock::time_point at);
+
+// The whole line with its ANSI colour sequences and the final "\n".
+std::string format_line(std::chrono::system_clock::time_point at, Level level, std::string_view target,
+                        std::string_view message);
+
+}  // namespace utils::log
