@@ -1,0 +1,159 @@
+// JSON writers (compact and pretty) with the program's float form, and the reader.
+#include "template-engine/src/value/value.hpp"
+
+namespace temra::value {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is ill-formed.
+size_t utf8_seq_len(std::string_view s, size_t i) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    size_t n = s.size() - i;
+    auto cont = [&](size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) return n >= 2 && cont(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (n < 3 || !cont(i + 1) || !cont(i + 2)) return 0;
+        if (c == 0xE0 && b(i + 1) < 0xA0) return 0;   // overlong
+        if (c == 0xED && b(i + 1) >= 0xA0) return 0;  // surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (n < 4 || !cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
+        if (c == 0xF0 && b(i + 1) < 0x90) return 0;   // overlong
+        if (c == 0xF4 && b(i + 1) >= 0x90) return 0;  // above U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+void write(std::string& out, const Json& v, int indent, int level);
+
+void newline(std::string& out, int indent, int level) {
+    out += '\n';
+    out.append(static_cast<size_t>(indent * level), ' ');
+}
+
+void write(std::string& out, const Json& v, int indent, int level) {
+    switch (v.type()) {
+        case Json::value_t::boolean:
+            out += v.get<bool>() ? "true" : "false";
+            return;
+        case Json::value_t::number_unsigned:
+            append_integer(out, v.get<std::uint64_t>());
+            return;
+        case Json::value_t::number_integer:
+            append_integer(out, v.get<std::int64_t>());
+            return;
+        case Json::value_t::number_float:
+            append_json_float(out, v.get<double>());
+            return;
+        case Json::value_t::string:
+            append_json_string(out, *v.get_ptr<const Json::string_t*>());
+            return;
+        case Json::value_t::array: {
+            const auto& arr = *v.get_ptr<const Json::array_t*>();
+            out += '[';
+            bool first = true;
+            for (const auto& el : arr) {
+                if (!first) out += ',';
+                first = false;
+                if (indent) newline(out, indent, level + 1);
+                write(out, el, indent, level + 1);
+            }
+            if (indent && !arr.empty()) newline(out, indent, level);
+            out += ']';
+            return;
+        }
+        case Json::value_t::object: {
+            const auto& obj = *v.get_ptr<const Json::object_t*>();
+            out += '{';
+            bool first = true;
+            for (const auto& [key, val] : obj) {
+                if (!first) out += ',';
+                first = false;
+                if (indent) newline(out, indent, level + 1);
+                append_json_string(out, key);
+                out += indent ? ": " : ":";
+                write(out, val, indent, level + 1);
+            }
+            if (indent && !obj.empty()) newline(out, indent, level);
+            out += '}';
+            return;
+        }
+        default:  // null, and nlohmann's discarded/binary kinds, which template data never holds
+            out += "null";
+            return;
+    }
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+    out += '"';
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    if (c < 0x20) {
+                        out += "\\u00";
+                        out += kHex[c >> 4];
+                        out += kHex[c & 0xF];
+                    } else {
+                        out += static_cast<char>(c);
+                    }
+            }
+            ++i;
+            continue;
+        }
+        size_t n = utf8_seq_len(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD for one ill-formed byte
+            ++i;
+        } else {
+            out.append(text.data() + i, n);
+            i += n;
+        }
+    }
+    out += '"';
+}
+
+void append_json(std::string& out, const Json& value) { write(out, value, 0, 0); }
+
+void append_json_pretty(std::string& out, const Json& value) { write(out, value, 2, 0); }
+
+std::string to_json(const Json& value) {
+    std::string s;
+    append_json(s, value);
+    return s;
+}
+
+std::string to_json_pretty(const Json& value) {
+    std::string s;
+    append_json_pretty(s, value);
+    return s;
+}
+
+ParseResult parse_json(std::string_view text) {
+    ParseResult r;
+    try {
+        Json v = Json::parse(text.begin(), text.end());
+        canonicalize(v);
+        r.value = std::move(v);
+    } catch (const std::exception& e) {
+        r.error.message = e.what();
+    }
+    return r;
+}
+
+}  // namespace temra::value

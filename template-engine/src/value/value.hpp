@@ -1,0 +1,122 @@
+#pragma once
+// The value layer: the data model of all template data (nlohmann::json with members
+// sorted by key) and every operation on it that must behave the same across the
+// program: equality, canonical integers, number texts, JSON text in and out, JSON
+// Pointer lookup, truthiness, output text and HTML escaping.
+//
+// Nothing here throws: nlohmann exceptions stop inside this layer.
+//
+// Number representations. A JSON number is one of three kinds: a non-negative
+// integer, a negative integer or a float. The canonical form stores every
+// non-negative integer as nlohmann's unsigned kind and every negative one as its
+// signed kind; `canonicalize` and `make_integer` produce it, `parse_json` returns it.
+// Equality treats a signed non-negative integer like the unsigned one of the same
+// value, so values built without canonicalizing still compare right.
+//
+// Float texts. Two forms, both made of the shortest digits that read back as the
+// same 64-bit float (std::to_chars):
+//  - output form (`append_output_float`): plain positional, never an exponent, no
+//    decimal point when integral: 1.0 -> "1", 1e21 -> "1000000000000000000000",
+//    1e-7 -> "0.0000001".
+//  - JSON form (`append_json_float`), used by every JSON writer of the program. With
+//    the digits d1..dn and the decimal exponent k such that value = 0.d1..dn x 10^k:
+//      n <= k <= 16      digits, zeros, ".0"        1.0, 1000000000000000.0
+//      0 <  k <= 16      point inside the digits     1.5, 123.25
+//      -5 < k <= 0       "0." zeros digits           0.25, 0.00001
+//      otherwise         d1[.d2..dn] "e" (k-1)       1e16, 1.5e-7, 1.7976931348623157e308
+//    Zero is "0.0" (or "-0.0"). Non-finite floats (which no parsed JSON holds) are
+//    written as null.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace temra::value {
+
+using Json = nlohmann::json;
+
+// ---- numbers -------------------------------------------------------------------
+
+// An integer in canonical form: unsigned when not negative, signed otherwise.
+Json make_integer(std::int64_t v);
+Json make_integer(std::uint64_t v);
+// Rewrites, recursively, every non-negative signed integer into the unsigned kind.
+void canonicalize(Json& value);
+
+// True for the integer kinds; `fits_i64` also for an unsigned one not above INT64_MAX.
+bool is_integer(const Json& value);
+bool fits_i64(const Json& value);
+// The number as the nearest double (integers convert by value); nullopt for non-numbers.
+std::optional<double> as_f64(const Json& value);
+
+void append_integer(std::string& out, std::int64_t v);
+void append_integer(std::string& out, std::uint64_t v);
+// The float forms described at the top of this header.
+void append_output_float(std::string& out, double v);
+void append_json_float(std::string& out, double v);
+std::string output_float(double v);
+std::string json_float(double v);
+
+// ---- equality and truthiness -----------------------------------------------------
+
+// Structural equality: same kind and equal content; numbers only within the same kind
+// (1 and 1.0 differ; floats compare by value), strings byte by byte, arrays element by
+// element in order, objects with the same member names and equal members.
+bool json_equal(const Json& a, const Json& b);
+
+// null false; booleans themselves; numbers when not 0 (floats also not NaN);
+// strings, arrays and objects when not empty.
+bool is_truthy(const Json& value);
+
+// ---- JSON text -----------------------------------------------------------------
+
+// Compact JSON: no whitespace between tokens, members in key order, strings with the
+// standard escapes (", \, \b, \f, \n, \r, \t, other control characters as \u00xx;
+// "/" and non-ASCII unescaped), floats in the JSON form. Ill-formed UTF-8 inside a
+// string is written as U+FFFD for each bad sequence.
+std::string to_json(const Json& value);
+void append_json(std::string& out, const Json& value);
+// Pretty JSON: every member and element on its own line, two blanks of indentation per
+// level, ": " after a key, "{}" and "[]" for empty containers, no trailing newline.
+std::string to_json_pretty(const Json& value);
+void append_json_pretty(std::string& out, const Json& value);
+// A JSON string literal of `text` with the escapes above, quotes included.
+void append_json_string(std::string& out, std::string_view text);
+
+// Parses one JSON text (RFC 8259) into a canonical value, or gives the reader's message.
+struct ParseError {
+    std::string message;
+};
+struct ParseResult {
+    std::optional<Json> value;  // set on success
+    ParseError error;           // meaningful when `value` is empty
+    explicit operator bool() const { return value.has_value(); }
+};
+ParseResult parse_json(std::string_view text);
+
+// ---- JSON Pointer --------------------------------------------------------------
+
+// RFC 6901 lookup that never throws: "" is the value itself; otherwise the pointer must
+// start with "/"; each token has "~1" then "~0" undone; an object token names a member,
+// an array token must be a decimal index without sign or leading zero. Anything that
+// does not resolve gives nullptr. The result points into `root`.
+const Json* pointer_lookup(const Json& root, std::string_view pointer);
+
+// ---- output text and escaping ----------------------------------------------------
+
+// The template output text of a value: null nothing, booleans "true"/"false",
+// integers in decimal, floats in the output form, strings unchanged, arrays as
+// "[" elements by the same rules joined with ", " "]", objects "[object]".
+void append_output(std::string& out, const Json& value);
+std::string output_text(const Json& value);
+
+// HTML escaping: & < > " ' / become &amp; &lt; &gt; &quot; &#x27; &#x2F;; everything
+// else is copied unchanged (entities are escaped again).
+std::string escape_html(std::string_view text);
+void append_escape_html(std::string& out, std::string_view text);
+// XML escaping: as HTML but the apostrophe becomes &apos; and "/" stays.
+std::string escape_xml(std::string_view text);
+
+}  // namespace temra::value
