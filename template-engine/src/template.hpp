@@ -1,0 +1,47 @@
+#pragma once
+// One template of a template set after parsing: its tree and what the set and the
+// renderer need without walking the tree again (macros, macro imports, parent, blocks).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "template-engine/src/errors.hpp"
+#include "template-engine/src/tree/ast.hpp"
+
+namespace temra {
+
+struct Template {
+    std::string name;
+    // The file the template came from; where none, the name stands in for it.
+    std::optional<std::string> path;
+    // The tree after the whitespace pass.
+    ast::NodeList ast;
+    // Copies of the top-level macro definitions, by name.
+    std::unordered_map<std::string, ast::MacroDefinition> macros;
+    // (template file, namespace) per top-level import tag, in source order.
+    std::vector<std::pair<std::string, std::string>> macro_imports;
+    // The template this one extends.
+    std::optional<std::string> parent;
+    // Copies of the blocks at the top level and, at any depth, of the blocks nested
+    // directly in blocks, by name.
+    std::unordered_map<std::string, ast::Block> blocks;
+    // Filled by the template set.
+    std::vector<std::string> ancestors;
+    std::unordered_map<std::string, std::vector<std::pair<std::string, ast::Block>>> block_chains;
+
+    // Parses the source, applies the whitespace pass and collects macros, imports, parent
+    // and blocks. A syntax error or a duplicated block or macro name fails.
+    static Result<Template> new_(std::string_view name, std::optional<std::string> path, std::string_view source);
+
+    // The same from an already parsed node list (before the whitespace pass).
+    static Result<Template> from_nodes(std::string_view name, std::optional<std::string> path, ast::NodeList nodes);
+};
+
+// Adds the blocks of a node list to a block map: every Block node, and recursively the
+// blocks in its body; other nodes are not looked into. A name met twice fails.
+Result<void> find_blocks(const ast::NodeList& nodes, std::unordered_map<std::string, ast::Block>& blocks);
+
+}  // namespace temra

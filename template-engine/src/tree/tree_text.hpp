@@ -1,0 +1,14 @@
+#pragma once
+// A readable dump of a node list, one node per line, bodies indented by two blanks.
+// Used by the developer tool and by tests to compare trees compactly. Marks print as
+// two characters, "-" for a set flag and "." otherwise: ws=-. is trim_before alone.
+#include <string>
+
+#include "template-engine/src/tree/ast.hpp"
+
+namespace temra::ast {
+
+std::string tree_text(const NodeList& nodes);
+std::string ws_text(WS ws);
+
+}  // namespace temra::ast
