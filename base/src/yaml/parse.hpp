@@ -1,0 +1,21 @@
+#pragma once
+// Parsing YAML text into one document tree (yaml-cpp does the scanning).
+#include <string_view>
+
+#include "base/src/error.hpp"
+#include "base/src/yaml/node.hpp"
+
+namespace utils::yaml {
+
+// The message for a stream that holds a second document.
+inline constexpr std::string_view MORE_THAN_ONE_DOCUMENT =
+    "deserializing from YAML containing more than one document is not supported";
+
+// Parses `text` as a single YAML document. Text with no document at all (empty, only
+// comments) gives a plain empty scalar without position, which reads as null. Fails on
+// syntax errors (with their position), a second document, an alias that refers to a
+// node containing it, and alias expansion that would blow the document up far beyond
+// its written size.
+Result<NodePtr> parse_document(std::string_view text);
+
+}  // namespace utils::yaml
