@@ -1,8 +1,24 @@
-// Temporary entry until the command line lands.
-#include "base/src/log.hpp"
-#include "base/src/process.hpp"
+// The process entry: the runtime, then the main task on the main thread.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-int main() {
-    LOG_ERROR("sorvik_publish", "not built yet");
-    utils::exit_now(1);
+#include "base/src/process.hpp"
+#include "base/src/runtime.hpp"
+#include "sorvik-publish/src/main_task.hpp"
+
+int main(int argc, char** argv) {
+    auto runtime = utils::Runtime::create();
+    if (!runtime) {
+        std::fprintf(stderr, "Failed building the Runtime: %s\n", runtime.error().to_string().c_str());
+        std::abort();
+    }
+    utils::set_main_runtime(runtime->get());
+
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    app::main_task(args);
+
+    // Other threads may still hold work; end without running static destructors.
+    utils::exit_now(0);
 }

@@ -1,0 +1,110 @@
+#include "sorvik-publish/src/main_task.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/src/log.hpp"
+#include "base/src/process.hpp"
+#include "sorvik-publish/src/preview/serve.hpp"
+#include "sorvik-publish/src/preview/web_server.hpp"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kTarget = "sorvik_publish";
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+std::optional<std::string> getenv_text(const std::string& name) {
+    const char* v = std::getenv(name.c_str());
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+void write_all(std::FILE* f, const std::string& text) {
+    if (text.empty()) return;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) {
+        std::fprintf(stderr, "failed to write the command-line output\n");
+        std::abort();
+    }
+}
+
+void run_serve(const cli::Commands::Serve& cmd) {
+    preview::ServeArgs args = serve_args_from(cmd);
+    if (!args.export_) return job_done(preview::serve(std::move(args), true));
+
+    if (!args.start_urls) args.start_urls = std::vector<std::string>{args.get_base_prefix() + "/index.html"};
+    // The export joins here: success with every page fetched returns, failed pages
+    // exit 1 without a line, an error is logged with its chain and exits 1.
+    LOG_ERROR(kTarget, "the export is not available yet");
+    utils::exit_now(1);
+}
+
+utils::Result<void> not_available(std::string_view what) {
+    return utils::fail(std::string(what) + " is not available yet");
+}
+
+}  // namespace
+
+void job_done(const utils::Result<void>& outcome) {
+    if (outcome) return;
+    LOG_ERROR(kTarget, "{}", outcome.error().to_string());
+    utils::exit_now(1);
+}
+
+preview::ServeArgs serve_args_from(const cli::Commands::Serve& s) {
+    preview::ServeArgs a;
+    a.dev_dir = s.dev_dir;
+    a.theme = s.theme;
+    a.work_dir = s.work_dir;
+    a.dist_dir = s.dist_dir;
+    a.cdn_prefix = s.cdn_prefix;
+    a.base_prefix = s.base_prefix;
+    a.listen = s.listen;
+    a.export_ = s.export_;
+    a.start_urls = s.start_urls;
+    a.stop_urls = s.stop_urls;
+    a.lang = s.lang;
+    return a;
+}
+
+void main_task(const std::vector<std::string>& args) {
+    utils::log::init_from_env();
+
+    auto parsed = cli::Cli::parse(args, getenv_text);
+    if (auto* exit = std::get_if<cli::ParseExit>(&parsed)) {
+        write_all(stdout, exit->out);
+        write_all(stderr, exit->err);
+        utils::exit_now(exit->code);
+    }
+    const auto& cli = std::get<cli::Cli>(parsed);
+    if (!cli.command) {
+        write_all(stdout, cli::Cli::root_help());
+        return;
+    }
+
+    std::visit(
+        Overloaded{
+            [](const cli::Commands::Serve& s) { run_serve(s); },
+            [](const cli::Commands::Web& w) { job_done(preview::web_server(w.work_dir, w.listen)); },
+            [](const cli::Commands::Create& c) {
+                // Workspace creation takes c.base, c.work_dir and this theme name.
+                [[maybe_unused]] std::string theme = c.theme.value_or("vamto");
+                job_done(not_available("the create subcommand"));
+            },
+            [](const cli::Commands::Theme& t) {
+                std::visit(Overloaded{
+                               [](const cli::ThemeCommand::Add&) { job_done(not_available("the theme add subcommand")); },
+                               [](const cli::ThemeCommand::Pack&) { job_done(not_available("the theme pack subcommand")); },
+                           },
+                           t.command.value);
+            },
+        },
+        cli.command->value);
+}
+
+}  // namespace app
