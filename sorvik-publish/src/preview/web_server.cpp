@@ -1,9 +1,50 @@
 #include "sorvik-publish/src/preview/web_server.hpp"
 
+#include <filesystem>
+#include <memory>
+
+#include "base/src/log.hpp"
+#include "base/src/runtime.hpp"
+#include "sorvik-publish/src/http/router.hpp"
+#include "sorvik-publish/src/http/server.hpp"
+#include "sorvik-publish/src/http/socket_addr.hpp"
+#include "sorvik-publish/src/preview/handlers.hpp"
+#include "sorvik-publish/src/preview/static_files.hpp"
+
 namespace preview {
 
-utils::Result<void> web_server(std::string, std::string) {
-    return utils::fail("the web subcommand is not available yet");
+namespace {
+
+constexpr const char* kTarget = "sorvik_publish::preview";
+
+// The router of the `web` server; the state is the work directory text.
+http::Router web_router(std::shared_ptr<const std::string> work_dir) {
+    // "." joined with the work directory: an absolute one replaces ".".
+    auto served_dir = std::filesystem::path(".") / *work_dir;
+    auto files = static_files(served_dir, handle_error,
+                              [](const http::Request& req, const ServedFile& served, http::Response res) {
+                                  return static_header(req.state<std::string>(), served, std::move(res));
+                              });
+    http::Router router;
+    router.route("/state/ping",
+                 http::get([](http::Request&) { return http::Response::text(http::Status::ok, "PONG"); }));
+    router.nest_service("/", std::move(files));
+    router.fallback([](http::Request&) { return not_found_handler(); });
+    router.with_state(std::move(work_dir));
+    return router;
+}
+
+}  // namespace
+
+utils::Result<void> web_server(std::string work_dir, std::string listen) {
+    LOG_INFO(kTarget, "work dir: {}", work_dir);
+    LOG_INFO(kTarget, "listen at: http://{}", listen);
+    auto router = web_router(std::make_shared<const std::string>(work_dir));
+    auto endpoint = TRY_CTX(http::parse_socket_addr(listen), "invalid listen addr");
+    auto* runtime = utils::main_runtime();
+    if (!runtime) return utils::fail("the runtime is not running");
+    auto listener = TRY(http::Listener::bind(runtime->io(), endpoint));
+    return listener.serve(std::move(router).into_handler());
 }
 
 }  // namespace preview

@@ -1,0 +1,129 @@
+#include "sorvik-publish/src/http/connection.hpp"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+
+namespace http {
+
+namespace {
+
+namespace beast = boost::beast;
+namespace bh = boost::beast::http;
+namespace net = boost::asio;
+
+constexpr auto kIdleTimeout = std::chrono::seconds(60);
+constexpr auto kWriteTimeout = std::chrono::seconds(300);
+constexpr std::uint64_t kBodyLimit = 1024 * 1024;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(net::ip::tcp::socket socket, std::shared_ptr<const Handler> handler)
+        : stream_(std::move(socket)), handler_(std::move(handler)) {}
+
+    void start() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+    }
+
+private:
+    void read() {
+        parser_.emplace();
+        parser_->body_limit(kBodyLimit);
+        stream_.expires_after(kIdleTimeout);
+        bh::async_read(stream_, buffer_, *parser_,
+                       [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+    }
+
+    void on_read(beast::error_code ec) {
+        if (ec) {
+            // A malformed request gets a 400 and the connection ends; anything else
+            // (the peer closed, a time-out, a reset) just ends it.
+            if (ec.category() == bh::make_error_code(bh::error::bad_target).category() &&
+                ec != bh::error::end_of_stream) {
+                Response bad = Response::text(Status::bad_request, "Bad Request");
+                send(std::move(bad), false, false, 11);
+            } else {
+                close();
+            }
+            return;
+        }
+        Request req(parser_->release());
+        const bool head = req.method() == Verb::head;
+        const bool keep_alive = req.message().keep_alive();
+        const unsigned version = req.message().version();
+        Response res;
+        try {
+            res = (*handler_)(req);
+        } catch (const std::exception&) {
+            res = Response::text(Status::internal_server_error, "Internal Server Error");
+        }
+        send(std::move(res), head, keep_alive, version);
+    }
+
+    template <class Body, class... Args>
+    bh::response<Body> make_message(Response& res, bool keep_alive, unsigned version, Args&&... body) {
+        bh::response_header<> head;
+        static_cast<bh::fields&>(head) = std::move(res.headers());
+        head.result(res.status());
+        head.version(version);
+        bh::response<Body> msg(std::move(head), std::forward<Args>(body)...);
+        msg.keep_alive(keep_alive);
+        msg.prepare_payload();
+        return msg;
+    }
+
+    void send(Response res, bool head_only, bool keep_alive, unsigned version) {
+        if (auto* text = std::get_if<std::string>(&res.body())) {
+            auto msg = make_message<bh::string_body>(res, keep_alive, version, std::move(*text));
+            if (head_only) return write(bh::response<bh::empty_body>(std::move(msg.base())));
+            return write(std::move(msg));
+        }
+        auto msg = make_message<bh::file_body>(res, keep_alive, version, std::move(std::get<FileBody>(res.body())));
+        if (head_only) return write(bh::response<bh::empty_body>(std::move(msg.base())));
+        write(std::move(msg));
+    }
+
+    // The message keeps its headers as made above; for HEAD the Content-Length of the
+    // GET answer stays while no body follows.
+    template <class Body>
+    void write(bh::response<Body> msg) {
+        auto sp = std::make_shared<bh::response<Body>>(std::move(msg));
+        stream_.expires_after(kWriteTimeout);
+        bh::async_write(stream_, *sp, [self = shared_from_this(), sp](beast::error_code ec, std::size_t) {
+            self->on_write(ec, sp->need_eof());
+        });
+    }
+
+    void on_write(beast::error_code ec, bool close_after) {
+        if (ec) return;
+        if (close_after) return close();
+        read();
+    }
+
+    void close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<bh::request_parser<bh::string_body>> parser_;
+    std::shared_ptr<const Handler> handler_;
+};
+
+}  // namespace
+
+void start_connection(net::ip::tcp::socket socket, std::shared_ptr<const Handler> handler) {
+    std::make_shared<Connection>(std::move(socket), std::move(handler))->start();
+}
+
+}  // namespace http

@@ -1,0 +1,63 @@
+#pragma once
+// One HTTP response as handlers build it: status, header fields and a body that is either
+// text held in memory or an open file streamed from disk (no copy into memory).
+#include <boost/beast/http/fields.hpp>
+#include <boost/beast/http/file_body.hpp>
+#include <boost/beast/http/status.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace http {
+
+using Status = boost::beast::http::status;
+using Field = boost::beast::http::field;
+using FileBody = boost::beast::http::file_body::value_type;
+
+// True when the text can stand in a header value: no CR, LF or NUL.
+bool is_safe_header_value(std::string_view value);
+
+class Response {
+public:
+    Response() = default;
+    explicit Response(Status status) : status_(status) {}
+
+    // Status with a "text/plain; charset=utf-8" body.
+    static Response text(Status status, std::string body);
+    // A temporary redirect (307) to `location`, empty body; nullopt when the location
+    // cannot stand in a header.
+    static std::optional<Response> redirect(std::string_view location);
+
+    Status status() const { return status_; }
+    void set_status(Status s) { status_ = s; }
+
+    // Replaces the header; refuses (returns false, changes nothing) a value with CR/LF/NUL.
+    bool set_header(Field name, std::string_view value);
+    bool set_header(std::string_view name, std::string_view value);
+    // Adds one more header of that name, with the same refusal.
+    bool add_header(std::string_view name, std::string_view value);
+    void erase_header(Field name) { headers_.erase(name); }
+    // The header's value, or nullopt when absent.
+    std::optional<std::string_view> header(Field name) const;
+    std::optional<std::string_view> header(std::string_view name) const;
+    const boost::beast::http::fields& headers() const { return headers_; }
+    boost::beast::http::fields& headers() { return headers_; }
+
+    void set_body(std::string body) { body_ = std::move(body); }
+    void set_file(FileBody file) { body_ = std::move(file); }
+    // The text body; empty for a file body.
+    std::string_view body_text() const;
+    bool has_file_body() const { return std::holds_alternative<FileBody>(body_); }
+
+    // Used by the connection to write the response.
+    std::variant<std::string, FileBody>& body() { return body_; }
+
+private:
+    Status status_ = Status::ok;
+    boost::beast::http::fields headers_;
+    std::variant<std::string, FileBody> body_;
+};
+
+}  // namespace http

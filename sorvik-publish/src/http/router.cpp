@@ -1,0 +1,236 @@
+#include "sorvik-publish/src/http/router.hpp"
+
+#include <array>
+#include <cstdlib>
+#include <cstdio>
+
+#include "sorvik-publish/src/http/beast_text.hpp"
+#include "sorvik-publish/src/http/percent.hpp"
+
+namespace http {
+
+namespace {
+
+// Order of methods in an Allow header.
+constexpr std::array<Verb, 9> kAllowOrder = {Verb::get,     Verb::head,  Verb::post,
+                                             Verb::put,     Verb::delete_, Verb::patch,
+                                             Verb::options, Verb::trace, Verb::connect};
+
+[[noreturn]] void bad_pattern(std::string_view pattern, const char* why) {
+    std::fprintf(stderr, "invalid route pattern \"%.*s\": %s\n", int(pattern.size()), pattern.data(), why);
+    std::abort();
+}
+
+// Takes the next segment of `rest` (up to "/" or the end) and advances past it.
+std::string_view next_segment(std::string_view& rest) {
+    auto slash = rest.find('/');
+    auto seg = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    return seg;
+}
+
+}  // namespace
+
+MethodRouter& MethodRouter::on(Verb method, Handler h) {
+    for (auto& [m, handler] : handlers_)
+        if (m == method) {
+            handler = std::move(h);
+            return *this;
+        }
+    handlers_.emplace_back(method, std::move(h));
+    return *this;
+}
+
+const Handler* MethodRouter::find(Verb method) const {
+    const Handler* get = nullptr;
+    for (auto& [m, h] : handlers_) {
+        if (m == method) return &h;
+        if (m == Verb::get) get = &h;
+    }
+    return method == Verb::head ? get : nullptr;
+}
+
+std::string MethodRouter::allow() const {
+    std::string out;
+    for (Verb v : kAllowOrder) {
+        if (!find(v)) continue;
+        if (!out.empty()) out += ',';
+        out += to_std(boost::beast::http::to_string(v));
+    }
+    return out;
+}
+
+MethodRouter get(Handler h) { return MethodRouter().get(std::move(h)); }
+MethodRouter post(Handler h) { return MethodRouter().post(std::move(h)); }
+
+Router::Router() : fallback_([](Request&) { return Response(Status::not_found); }) {}
+
+Router& Router::route(std::string_view pattern, MethodRouter methods) {
+    if (!pattern.starts_with('/')) bad_pattern(pattern, "must begin with /");
+    Entry e;
+    std::string_view rest = pattern.substr(1);
+    for (bool first = true; first || !rest.empty(); first = false) {
+        if (!first) rest.remove_prefix(1);  // the "/"
+        auto seg = next_segment(rest);
+        if (seg.starts_with('*')) {
+            if (!rest.empty()) bad_pattern(pattern, "catch-all must be the last segment");
+            e.segments.push_back({SegKind::Tail, std::string(seg.substr(1))});
+        } else if (seg.starts_with(':')) {
+            e.segments.push_back({SegKind::Param, std::string(seg.substr(1))});
+        } else {
+            e.segments.push_back({SegKind::Fixed, std::string(seg)});
+        }
+    }
+    // Same pattern again: merge the methods into the existing route.
+    for (auto& old : entries_) {
+        if (old.nested || old.segments.size() != e.segments.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < e.segments.size() && same; ++i)
+            same = old.segments[i].kind == e.segments[i].kind && old.segments[i].text == e.segments[i].text;
+        if (same) {
+            for (auto& [m, h] : methods.handlers_) old.methods.on(m, std::move(h));
+            return *this;
+        }
+    }
+    e.methods = std::move(methods);
+    entries_.push_back(std::move(e));
+    return *this;
+}
+
+Router& Router::add_nested(std::string_view prefix, Handler service) {
+    while (prefix.ends_with('/')) prefix.remove_suffix(1);
+    if (!prefix.empty() && !prefix.starts_with('/')) bad_pattern(prefix, "nesting prefix must begin with /");
+    Entry e;
+    e.nested = true;
+    std::string_view rest = prefix;
+    while (!rest.empty()) {
+        rest.remove_prefix(1);
+        e.segments.push_back({SegKind::Fixed, std::string(next_segment(rest))});
+    }
+    e.service = std::move(service);
+    entries_.push_back(std::move(e));
+    return *this;
+}
+
+Router& Router::nest(std::string_view prefix, Router inner) {
+    return add_nested(prefix, std::move(inner).into_handler());
+}
+
+Router& Router::nest_service(std::string_view prefix, Handler service) {
+    return add_nested(prefix, std::move(service));
+}
+
+Router& Router::fallback(Handler h) {
+    fallback_ = std::move(h);
+    return *this;
+}
+
+Router& Router::route_layer(Middleware mw) {
+    auto shared = std::make_shared<const Middleware>(std::move(mw));
+    auto wrap = [&shared](Handler& h) {
+        h = [mw = shared, inner = std::move(h)](Request& req) { return (*mw)(req, inner); };
+    };
+    for (auto& e : entries_) {
+        if (e.nested)
+            wrap(e.service);
+        else
+            for (auto& [m, h] : e.methods.handlers_) wrap(h);
+    }
+    return *this;
+}
+
+Handler Router::into_handler() && {
+    auto shared = std::make_shared<const Router>(std::move(*this));
+    return [shared](Request& req) { return shared->handle(req); };
+}
+
+Response Router::handle(Request& req) const {
+    if (state_.has_value()) req.state_ = state_;
+
+    // Find the most specific entry: compare the kinds of the matched segments in order;
+    // a shorter key that is a prefix of a longer one wins (an exact route over a nest).
+    const Entry* best = nullptr;
+    std::vector<int> best_key, key;
+    std::vector<std::pair<std::string, std::string>> best_params, params;
+    size_t best_prefix_len = 0;
+
+    const std::string_view path = req.path();  // begins with "/"
+    for (auto& e : entries_) {
+        key.clear();
+        params.clear();
+        std::string_view rest = path;
+        bool ok = true;
+        size_t prefix_len = 0;
+        if (e.nested) {
+            for (auto& seg : e.segments) {
+                if (!rest.starts_with('/')) {
+                    ok = false;
+                    break;
+                }
+                rest.remove_prefix(1);
+                if (next_segment(rest) != seg.text) {
+                    ok = false;
+                    break;
+                }
+                key.push_back(int(SegKind::Fixed));
+            }
+            // After the prefix: nothing, or "/" and anything.
+            if (ok && !(rest.empty() || rest.starts_with('/'))) ok = false;
+            prefix_len = path.size() - rest.size();
+            key.push_back(int(SegKind::Tail));
+        } else {
+            for (auto& seg : e.segments) {
+                if (!rest.starts_with('/')) {
+                    ok = false;
+                    break;
+                }
+                rest.remove_prefix(1);
+                if (seg.kind == SegKind::Tail) {
+                    if (rest.empty()) ok = false;
+                    else params.emplace_back(seg.text, percent_decode(rest));
+                    rest = {};
+                } else {
+                    auto text = next_segment(rest);
+                    if (seg.kind == SegKind::Fixed)
+                        ok = text == seg.text;
+                    else if (text.empty())
+                        ok = false;
+                    else
+                        params.emplace_back(seg.text, percent_decode(text));
+                }
+                if (!ok) break;
+                key.push_back(int(seg.kind));
+            }
+            if (ok && !rest.empty()) ok = false;
+        }
+        if (!ok) continue;
+        if (!best || key < best_key) {
+            best = &e;
+            best_key.swap(key);
+            best_params.swap(params);
+            best_prefix_len = prefix_len;
+        }
+    }
+
+    if (!best) return fallback_(req);
+
+    if (best->nested) {
+        std::string_view saved = req.path_;
+        std::string_view inner = path.substr(best_prefix_len);
+        req.path_ = inner.empty() ? std::string_view("/") : inner;
+        Response res = best->service(req);
+        req.path_ = saved;
+        return res;
+    }
+
+    const Handler* h = best->methods.find(req.method());
+    if (!h) {
+        Response res(Status::method_not_allowed);
+        res.set_header(Field::allow, best->methods.allow());
+        return res;
+    }
+    req.params_ = std::move(best_params);
+    return (*h)(req);
+}
+
+}  // namespace http

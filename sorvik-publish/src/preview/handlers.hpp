@@ -1,0 +1,32 @@
+#pragma once
+// Handlers shared by the static server of `web` and the preview server: the read-error
+// answer of the static-file service, the "Not Found" fallback and the content-type
+// correction of static answers.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/src/error.hpp"
+#include "sorvik-publish/src/http/router.hpp"
+#include "sorvik-publish/src/preview/static_files.hpp"
+
+namespace preview {
+
+// Drops the read error (not logged) and answers 500 "Something went wrong...".
+http::Response handle_error(utils::Error error);
+
+// 404 "Not Found", for any method.
+http::Response not_found_handler();
+
+// When the answer has no Content-Type or exactly "application/octet-stream" and `dir`
+// is given, sniffs the served file's leading bytes below `dir` and sets the type found;
+// otherwise, or when nothing is found, the answer passes unchanged (a WARN line says so).
+// Only the file that the static-file service resolved inside its directory is read.
+http::Response overwrite_content_type(const std::optional<std::filesystem::path>& dir, const ServedFile& served,
+                                      http::Response res);
+
+// The response mapper of the `web` server: sniffs below the work directory (`work_dir`,
+// the router state).
+http::Response static_header(const std::string& work_dir, const ServedFile& served, http::Response res);
+
+}  // namespace preview
