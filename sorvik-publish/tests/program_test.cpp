@@ -189,6 +189,11 @@ TEST_F(Program, LogFilterFromEnvironment) {
     EXPECT_EQ(error_lines(r.out).size(), 1u);
     EXPECT_TRUE(r.err.starts_with("ignoring `bad=loud`: ")) << r.err;
 
+    // A value that is not UTF-8 falls back to the default filter: INFO shown.
+    r = run_program(dir_, {"serve"}, {{"SORVIK_LOG", "error\xFF"}});
+    EXPECT_NE(r.out.find(" INFO\x1b[0m"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+
     // TRACE reaches the preview module's "path not exists" line.
     r = run_program(dir_, {"serve"}, {{"SORVIK_LOG", "sorvik_publish::preview=trace"}});
     EXPECT_NE(r.out.find("path not exists: ./theme/dev/templates"), std::string::npos) << r.out;
