@@ -8,6 +8,7 @@
 
 #include "base/src/log_filter.hpp"
 #include "base/src/log_format.hpp"
+#include "base/src/log_spdlog_bridge.hpp"
 #include "base/src/slot.hpp"
 #include "base/src/utf8.hpp"
 
@@ -41,6 +42,7 @@ void init(std::string_view directives) {
     auto f = Filter::parse(directives, &warnings);
     for (const auto& w : warnings) std::fprintf(stderr, "%s\n", w.c_str());
     state().install(std::move(f));
+    route_spdlog();
 }
 
 void init_from_env() {
