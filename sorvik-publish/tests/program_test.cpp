@@ -28,7 +28,10 @@ std::string slurp(const std::filesystem::path& p) {
 
 Run run_program(const std::filesystem::path& cwd, std::vector<std::string> args,
                 std::map<std::string, std::string> env = {}) {
-    auto out_path = cwd / ".stdout", err_path = cwd / ".stderr";
+    // Output is captured outside `cwd`, which may be a directory of the repository.
+    char capture_tmpl[] = "/tmp/sorvik_run_XXXXXX";
+    std::filesystem::path capture = mkdtemp(capture_tmpl);
+    auto out_path = capture / "stdout", err_path = capture / "stderr";
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(cwd.c_str()) != 0) _exit(127);
@@ -55,8 +58,7 @@ Run run_program(const std::filesystem::path& cwd, std::vector<std::string> args,
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = slurp(out_path);
     r.err = slurp(err_path);
-    std::filesystem::remove(out_path);
-    std::filesystem::remove(err_path);
+    std::filesystem::remove_all(capture);
     return r;
 }
 
