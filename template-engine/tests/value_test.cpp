@@ -169,6 +169,19 @@ TEST(ValueOutput, Table) {
     for (const auto& c : cases) EXPECT_EQ(output_text(J(c.v)), c.text) << c.v;
 }
 
+TEST(ValueDebug, Table) {
+    struct Case { const char* v; const char* text; };
+    const Case cases[] = {
+        {"null", "Null"}, {"true", "Bool(true)"}, {"false", "Bool(false)"}, {"1", "Number(1)"},
+        {"-2", "Number(-2)"}, {"1.5", "Number(1.5)"}, {"1.0", "Number(1.0)"},
+        {"\"a\\\"b\\n\"", "String(\"a\\\"b\\n\")"},
+        {"[]", "Array []"}, {"{}", "Object {}"},
+        {"[1, \"x\", [null]]", "Array [Number(1), String(\"x\"), Array [Null]]"},
+        {"{\"b\": 1, \"a\": {\"c\": true}}", "Object {\"a\": Object {\"c\": Bool(true)}, \"b\": Number(1)}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(debug_text(J(c.v)), c.text) << c.v;
+}
+
 TEST(ValueEscape, HtmlAndXml) {
     EXPECT_EQ(escape_html("&<>\"'/"), "&amp;&lt;&gt;&quot;&#x27;&#x2F;");
     EXPECT_EQ(escape_html("&amp;"), "&amp;amp;");

@@ -96,6 +96,12 @@ struct ParseResult {
 };
 ParseResult parse_json(std::string_view text);
 
+// The one-line debug text of a value: Null, Bool(true), Number(1), Number(1.0),
+// String("x") (quoted as temra::debug::quote does), Array [a, b], Object {"k": v}
+// (members in key order); empty containers are "Array []" and "Object {}".
+std::string debug_text(const Json& value);
+void append_debug_text(std::string& out, const Json& value);
+
 // ---- JSON Pointer --------------------------------------------------------------
 
 // RFC 6901 lookup that never throws: "" is the value itself; otherwise the pointer must
