@@ -1,0 +1,371 @@
+// Content items and the tags with a body: one content pair becomes its node; set tags,
+// blocks, macro definitions, loops and ifs have builders of their own.
+#include <fmt/format.h>
+
+#include "template-engine/src/tree/builder.hpp"
+#include "template-engine/src/tree/builder_internal.hpp"
+
+namespace temra::parser {
+
+using namespace temra::ast;
+
+namespace {
+
+bool is_content_rule(Rule r) {
+    switch (r) {
+        case Rule::content:
+        case Rule::block_content:
+        case Rule::macro_content:
+        case Rule::for_content:
+        case Rule::filter_section_content: return true;
+        default: return false;
+    }
+}
+
+// Appends the nodes of one content pair to a body.
+Result<void> append_content(Pair p, NodeList& body) {
+    auto nodes = parse_content(p);
+    if (!nodes) return std::unexpected(std::move(nodes.error()));
+    for (Node& n : *nodes) body.push_back(std::move(n));
+    return {};
+}
+
+// The marks of a tag that holds only its delimiters (and perhaps a name we ignore).
+WS delimiters_ws(Pair tag) {
+    WS ws;
+    for (Pair p : tag.children()) read_delimiter(p, ws);
+    return ws;
+}
+
+Node parse_include_tag(Pair pair) {
+    nodes::IncludeTag tag;
+    for (Pair p : pair.children()) {
+        if (read_delimiter(p, tag.ws)) continue;
+        switch (p.rule()) {
+            case Rule::string: tag.names.push_back(replace_string_markers(p.text())); break;
+            case Rule::string_array:
+                for (Pair s : p.children()) {
+                    if (s.rule() != Rule::string) unreachable(fmt::format("Got {} in parse_string_array", rule_name(s.rule())));
+                    tag.names.push_back(replace_string_markers(s.text()));
+                }
+                break;
+            case Rule::ignore_missing: tag.optional = true; break;
+            default: unreachable(fmt::format("unexpected {} rule in parse_include_tag", rule_name(p.rule())));
+        }
+    }
+    return tag;
+}
+
+Result<Node> parse_variable_tag(Pair pair) {
+    WS ws;
+    std::optional<Expr> expr;
+    for (Pair p : pair.children()) {
+        if (read_delimiter(p, ws)) continue;
+        auto value = parse_value_pair(p);
+        if (!value) unreachable(fmt::format("unexpected {} rule in parse_variable_tag", rule_name(p.rule())));
+        if (!*value) return std::unexpected(std::move(value->error()));
+        expr = std::move(**value);
+    }
+    if (!expr) unreachable("an output tag without its expression");
+    return nodes::VariableTag{ws, std::move(*expr)};
+}
+
+Node parse_comment_tag(Pair pair) {
+    nodes::CommentTag tag;
+    for (Pair p : pair.children()) {
+        if (read_delimiter(p, tag.ws)) continue;
+        if (p.rule() != Rule::comment_text) unreachable(fmt::format("unexpected {} rule in parse_comment_tag", rule_name(p.rule())));
+        tag.text = std::string(p.text());
+    }
+    return tag;
+}
+
+Node parse_raw(Pair pair) {
+    nodes::Raw raw;
+    bool has_text = false;
+    for (Pair p : pair.children()) {
+        switch (p.rule()) {
+            case Rule::raw_tag: raw.start_ws = delimiters_ws(p); break;
+            case Rule::raw_text:
+                raw.text = std::string(p.text());
+                has_text = true;
+                break;
+            case Rule::endraw_tag: raw.end_ws = delimiters_ws(p); break;
+            default: unreachable(fmt::format("unexpected {} rule in parse_raw_tag", rule_name(p.rule())));
+        }
+    }
+    if (!has_text) unreachable("a raw block without its text");
+    return raw;
+}
+
+Result<Node> parse_filter_section(Pair pair) {
+    nodes::FilterSection node;
+    bool has_filter = false;
+    for (Pair p : pair.children()) {
+        if (p.rule() == Rule::filter_tag) {
+            for (Pair t : p.children()) {
+                if (read_delimiter(t, node.start_ws)) continue;
+                if (t.rule() == Rule::fn_call) {
+                    auto f = parse_fn_call(t);
+                    if (!f) return std::unexpected(std::move(f.error()));
+                    node.section.filter = std::move(*f);
+                } else if (t.rule() == Rule::ident) {
+                    node.section.filter = FunctionCall{std::string(t.text()), {}};
+                } else {
+                    unreachable(fmt::format("Got {} while parsing filter_tag", rule_name(t.rule())));
+                }
+                has_filter = true;
+            }
+        } else if (is_content_rule(p.rule())) {
+            if (auto r = append_content(p, node.section.body); !r) return std::unexpected(std::move(r.error()));
+        } else if (p.rule() == Rule::endfilter_tag) {
+            node.end_ws = delimiters_ws(p);
+        } else {
+            unreachable(fmt::format("unexpected {} rule in parse_filter_section", rule_name(p.rule())));
+        }
+    }
+    if (!has_filter) unreachable("a filter section without its filter");
+    return node;
+}
+
+// One argument of a macro head: its name and optional literal default.
+Result<std::pair<std::string, std::optional<Expr>>> parse_macro_arg(Pair pair) {
+    std::optional<std::string> name;
+    std::optional<Expr> value;
+    for (Pair p : pair.children()) {
+        switch (p.rule()) {
+            case Rule::ident: name = std::string(p.text()); break;
+            case Rule::int_: {
+                auto v = parse_int_literal(p.text());
+                if (!v) return std::unexpected(std::move(v.error()));
+                value = Expr(ExprVal::integer(*v));
+                break;
+            }
+            case Rule::float_: {
+                auto v = parse_float_literal(p.text());
+                if (!v) return std::unexpected(std::move(v.error()));
+                value = Expr(ExprVal::floating(*v));
+                break;
+            }
+            case Rule::string: value = Expr(ExprVal::string(replace_string_markers(p.text()))); break;
+            case Rule::boolean: value = Expr(ExprVal::boolean(parse_bool_literal(p.text()))); break;
+            default: unreachable(fmt::format("Got {} in parse_macro_arg: {}", rule_name(p.rule()), p.text()));
+        }
+    }
+    if (!name) unreachable("a macro argument without its name");
+    return std::pair{std::move(*name), std::move(value)};
+}
+
+}  // namespace
+
+Result<NodeList> parse_content(Pair pair) {
+    NodeList out;
+    for (Pair p : pair.children()) {
+        Result<Node> node = Node(nodes::SuperTag{});
+        switch (p.rule()) {
+            case Rule::include_tag: node = parse_include_tag(p); break;
+            case Rule::variable_tag: node = parse_variable_tag(p); break;
+            case Rule::comment_tag: node = parse_comment_tag(p); break;
+            case Rule::set_tag: node = parse_set_tag(p, false); break;
+            case Rule::set_global_tag: node = parse_set_tag(p, true); break;
+            case Rule::macro_definition: node = parse_macro_definition(p); break;
+            case Rule::block: node = parse_block(p); break;
+            case Rule::content_if:
+            case Rule::block_if:
+            case Rule::macro_if:
+            case Rule::for_if:
+            case Rule::filter_section_if: node = parse_if(p); break;
+            case Rule::forloop: node = parse_forloop(p); break;
+            case Rule::filter_section: node = parse_filter_section(p); break;
+            case Rule::raw: node = parse_raw(p); break;
+            case Rule::text: node = Node(nodes::Text{std::string(p.text())}); break;
+            case Rule::super_tag: break;  // already a SuperTag; its marks are ignored
+            case Rule::break_tag: node = Node(nodes::BreakTag{delimiters_ws(p)}); break;
+            case Rule::continue_tag: node = Node(nodes::ContinueTag{delimiters_ws(p)}); break;
+            default: unreachable(fmt::format("unreachable content rule: {}", rule_name(p.rule())));
+        }
+        if (!node) return std::unexpected(std::move(node.error()));
+        out.push_back(std::move(*node));
+    }
+    return out;
+}
+
+Result<Node> parse_set_tag(Pair pair, bool global) {
+    WS ws;
+    std::optional<std::string> key;
+    std::optional<Expr> value;
+    for (Pair p : pair.children()) {
+        if (read_delimiter(p, ws)) continue;
+        if (p.rule() == Rule::ident) {
+            key = std::string(p.text());
+            continue;
+        }
+        auto v = parse_value_pair(p);
+        if (!v) unreachable(fmt::format("unexpected {} rule in parse_set_tag", rule_name(p.rule())));
+        if (!*v) return std::unexpected(std::move(v->error()));
+        value = std::move(**v);
+    }
+    if (!key || !value) unreachable("a set tag without its name or value");
+    return nodes::SetTag{ws, Assignment{std::move(*key), std::move(*value), global}};
+}
+
+Result<Node> parse_block(Pair pair) {
+    nodes::Block node;
+    bool has_name = false;
+    for (Pair p : pair.children()) {
+        switch (p.rule()) {
+            case Rule::block_tag:
+                for (Pair t : p.children()) {
+                    if (read_delimiter(t, node.start_ws)) continue;
+                    if (t.rule() != Rule::ident) unreachable(fmt::format("unexpected {} rule in parse_block", rule_name(t.rule())));
+                    node.block.name = std::string(t.text());
+                    has_name = true;
+                }
+                break;
+            case Rule::endblock_tag:
+                // A name written after "endblock" is neither kept nor compared.
+                for (Pair t : p.children()) {
+                    if (read_delimiter(t, node.end_ws)) continue;
+                    if (t.rule() != Rule::ident) unreachable(fmt::format("unexpected {} rule in parse_block", rule_name(t.rule())));
+                }
+                break;
+            default:
+                if (!is_content_rule(p.rule())) unreachable(fmt::format("unexpected {} rule in parse_block", rule_name(p.rule())));
+                if (auto r = append_content(p, node.block.body); !r) return std::unexpected(std::move(r.error()));
+        }
+    }
+    if (!has_name) unreachable("a block without its name");
+    return node;
+}
+
+Result<Node> parse_macro_definition(Pair pair) {
+    nodes::MacroDefinition node;
+    bool has_name = false;
+    for (Pair p : pair.children()) {
+        switch (p.rule()) {
+            case Rule::macro_tag:
+                for (Pair t : p.children()) {
+                    if (read_delimiter(t, node.start_ws)) continue;
+                    if (t.rule() != Rule::macro_fn_wrapper) unreachable();
+                    for (Pair w : t.children()) {
+                        if (w.rule() == Rule::ident) {
+                            node.def.name = std::string(w.text());
+                            has_name = true;
+                        } else if (w.rule() == Rule::macro_def_arg) {
+                            auto arg = parse_macro_arg(w);
+                            if (!arg) return std::unexpected(std::move(arg.error()));
+                            node.def.args.insert_or_assign(std::move(arg->first), std::move(arg->second));
+                        } else {
+                            unreachable();
+                        }
+                    }
+                }
+                break;
+            case Rule::endmacro_tag:
+                for (Pair t : p.children()) {
+                    if (read_delimiter(t, node.end_ws)) continue;
+                    if (t.rule() != Rule::ident) unreachable();
+                }
+                break;
+            default:
+                if (!is_content_rule(p.rule()))
+                    unreachable(fmt::format("unexpected {} rule in parse_macro_definition", rule_name(p.rule())));
+                if (auto r = append_content(p, node.def.body); !r) return std::unexpected(std::move(r.error()));
+        }
+    }
+    if (!has_name) unreachable("a macro definition without its name");
+    return node;
+}
+
+Result<Node> parse_forloop(Pair pair) {
+    nodes::Forloop node{{}, Forloop{std::nullopt, {}, Expr(ExprVal::boolean(false)), {}, std::nullopt}, {}};
+    std::vector<std::string> names;
+    bool has_container = false;
+    for (Pair p : pair.children()) {
+        switch (p.rule()) {
+            case Rule::for_tag:
+                for (Pair t : p.children()) {
+                    if (read_delimiter(t, node.start_ws)) continue;
+                    Result<Expr> container = Expr(ExprVal::boolean(false));
+                    switch (t.rule()) {
+                        case Rule::ident: names.emplace_back(t.text()); continue;
+                        case Rule::basic_expr_filter: container = parse_basic_expr_with_filters(t); break;
+                        case Rule::array_filter: container = parse_array_with_filters(t); break;
+                        default: unreachable();
+                    }
+                    if (!container) return std::unexpected(std::move(container.error()));
+                    node.loop.container = std::move(*container);
+                    has_container = true;
+                }
+                break;
+            case Rule::else_tag:
+                // A later else part replaces what an earlier one gathered; the else tag's
+                // marks have no place in the node.
+                node.loop.else_body = NodeList{};
+                break;
+            case Rule::endfor_tag: node.end_ws = delimiters_ws(p); break;
+            default: {
+                if (!is_content_rule(p.rule())) unreachable(fmt::format("unexpected {} rule in parse_forloop", rule_name(p.rule())));
+                NodeList& body = node.loop.else_body ? *node.loop.else_body : node.loop.body;
+                if (auto r = append_content(p, body); !r) return std::unexpected(std::move(r.error()));
+            }
+        }
+    }
+    if (names.empty() || names.size() > 2 || !has_container) unreachable("a for loop without its names or container");
+    if (names.size() == 2) {
+        node.loop.key = std::move(names[0]);
+        node.loop.value = std::move(names[1]);
+    } else {
+        node.loop.value = std::move(names[0]);
+    }
+    return node;
+}
+
+Result<Node> parse_if(Pair pair) {
+    nodes::If node;
+    WS current_ws;
+    std::optional<Expr> condition;
+    NodeList body;
+    bool in_else = false;
+    auto close_branch = [&] {
+        if (!condition) unreachable("an if branch without its condition");
+        node.cond.branches.push_back(IfBranch{current_ws, std::move(*condition), std::move(body)});
+        current_ws = WS{};
+        condition.reset();
+        body = NodeList{};
+    };
+    for (Pair p : pair.children()) {
+        switch (p.rule()) {
+            case Rule::if_tag:
+            case Rule::elif_tag:
+                if (p.rule() == Rule::elif_tag) close_branch();
+                for (Pair t : p.children()) {
+                    if (read_delimiter(t, current_ws)) continue;
+                    if (t.rule() != Rule::logic_expr) unreachable();
+                    auto c = parse_logic_expr(t);
+                    if (!c) return std::unexpected(std::move(c.error()));
+                    condition = std::move(*c);
+                }
+                break;
+            case Rule::else_tag:
+                if (condition) close_branch();
+                current_ws = delimiters_ws(p);
+                in_else = true;
+                break;
+            case Rule::endif_tag:
+                if (in_else) {
+                    node.cond.else_branch = ElseBranch{current_ws, std::move(body)};
+                } else {
+                    close_branch();
+                }
+                node.end_ws = delimiters_ws(p);
+                return node;
+            default:
+                if (!is_content_rule(p.rule())) unreachable(fmt::format("unreachable rule in parse_if: {}", rule_name(p.rule())));
+                if (auto r = append_content(p, body); !r) return std::unexpected(std::move(r.error()));
+        }
+    }
+    unreachable("an if without its endif tag");
+}
+
+}  // namespace temra::parser
