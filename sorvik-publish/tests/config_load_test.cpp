@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "sorvik-publish/tests/config_test_support.hpp"
 
 namespace {
@@ -140,6 +142,28 @@ TEST_F(ConfigTest, FailedReloadKeepsThePreviousRecord) {
     ASSERT_TRUE(config::load_config(site_path));
     EXPECT_EQ(config::get_timezone(), "UTC");
     EXPECT_EQ((*site_before->cfg)["timezone"], "Europe/Paris");
+}
+
+TEST_F(ConfigTest, ReadersNeverSeeAPartialRecord) {
+    auto first = write("first.yaml", "cfg: {g: 1, h: 1}\n");
+    auto second = write("second.yaml", "cfg: {g: 2, h: 2}\n");
+    ASSERT_TRUE(config::load_config(first));
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                json cfg = config::get_cfg();
+                if (cfg["g"] != cfg["h"]) ++torn;
+            }
+        });
+    int failed_loads = 0;
+    for (int i = 0; i < 200; ++i) failed_loads += !config::load_config(i % 2 ? first : second);
+    done = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(failed_loads, 0);
+    EXPECT_EQ(torn.load(), 0);
 }
 
 }  // namespace
