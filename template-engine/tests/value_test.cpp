@@ -68,6 +68,39 @@ TEST(ValueNumbers, CanonicalIntegers) {
     EXPECT_EQ(as_f64(J("\"3\"")), std::nullopt);
 }
 
+TEST(ValueNumbers, StrictConversions) {
+    struct Case { const char* v; bool u64, u32, i64, i32; };
+    const Case cases[] = {
+        {"0", true, true, true, true},
+        {"5", true, true, true, true},
+        {"-1", false, false, true, true},
+        {"4294967295", true, true, true, false},
+        {"4294967296", true, false, true, false},
+        {"-2147483649", false, false, true, false},
+        {"18446744073709551615", true, false, false, false},
+        {"2.0", false, false, false, false},
+        {"\"3\"", false, false, false, false},
+        {"true", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        Json v = J(c.v);
+        EXPECT_EQ(as_u64(v).has_value(), c.u64) << c.v;
+        EXPECT_EQ(as_u32(v).has_value(), c.u32) << c.v;
+        EXPECT_EQ(as_i64(v).has_value(), c.i64) << c.v;
+        EXPECT_EQ(as_i32(v).has_value(), c.i32) << c.v;
+    }
+    EXPECT_EQ(as_i64(J("-9223372036854775808")), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(as_i64(Json(std::int64_t{7})), 7);
+    EXPECT_EQ(as_u64(Json(std::int64_t{7})), 7u);
+    EXPECT_EQ(as_bool(J("false")), false);
+    EXPECT_EQ(as_bool(J("0")), std::nullopt);
+    ASSERT_NE(as_string(J("\"x\"")), nullptr);
+    EXPECT_EQ(*as_string(J("\"x\"")), "x");
+    EXPECT_EQ(as_string(J("1")), nullptr);
+    EXPECT_NE(as_array(J("[]")), nullptr);
+    EXPECT_EQ(as_array(J("{}")), nullptr);
+}
+
 TEST(ValueEquality, StructuralTable) {
     struct Case { const char* a; const char* b; bool eq; };
     const Case cases[] = {

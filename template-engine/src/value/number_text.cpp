@@ -170,4 +170,40 @@ std::optional<double> as_f64(const Json& value) {
     }
 }
 
+std::optional<std::uint64_t> as_u64(const Json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.type() == Json::value_t::number_integer) {
+        auto i = value.get<std::int64_t>();
+        if (i >= 0) return static_cast<std::uint64_t>(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> as_u32(const Json& value) {
+    auto u = as_u64(value);
+    if (!u || *u > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(*u);
+}
+
+std::optional<std::int64_t> as_i64(const Json& value) {
+    if (value.type() == Json::value_t::number_integer) return value.get<std::int64_t>();
+    if (value.is_number_unsigned() && fits_i64(value)) return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> as_i32(const Json& value) {
+    auto i = as_i64(value);
+    if (!i || *i < std::numeric_limits<std::int32_t>::min() || *i > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return static_cast<std::int32_t>(*i);
+}
+
+std::optional<bool> as_bool(const Json& value) {
+    if (value.is_boolean()) return value.get<bool>();
+    return std::nullopt;
+}
+
+const std::string* as_string(const Json& value) { return value.get_ptr<const Json::string_t*>(); }
+
+const Json::array_t* as_array(const Json& value) { return value.get_ptr<const Json::array_t*>(); }
+
 }  // namespace temra::value

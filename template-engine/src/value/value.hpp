@@ -51,6 +51,16 @@ bool fits_i64(const Json& value);
 // The number as the nearest double (integers convert by value); nullopt for non-numbers.
 std::optional<double> as_f64(const Json& value);
 
+// Strict conversions for argument checking; nullopt / nullptr when refused. Integers
+// never come from floats (2.0 is refused) and nothing comes from strings.
+std::optional<std::uint64_t> as_u64(const Json& value);  // 0 ..= UINT64_MAX
+std::optional<std::uint32_t> as_u32(const Json& value);  // 0 ..= UINT32_MAX
+std::optional<std::int64_t> as_i64(const Json& value);   // INT64_MIN ..= INT64_MAX
+std::optional<std::int32_t> as_i32(const Json& value);   // INT32_MIN ..= INT32_MAX
+std::optional<bool> as_bool(const Json& value);          // true or false only
+const std::string* as_string(const Json& value);         // a JSON string only
+const Json::array_t* as_array(const Json& value);        // a JSON array only
+
 void append_integer(std::string& out, std::int64_t v);
 void append_integer(std::string& out, std::uint64_t v);
 // The float forms described at the top of this header.
