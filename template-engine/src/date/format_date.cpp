@@ -1,0 +1,37 @@
+#include "template-engine/src/date/format_date.hpp"
+
+#include <fmt/format.h>
+
+namespace temra::date {
+
+Result<DateTime> read_input(const DateInput& value, const ::date::time_zone* zone) {
+    if (const auto* seconds = std::get_if<std::int64_t>(&value)) return from_timestamp(*seconds, zone);
+    return from_text(std::get<std::string_view>(value), zone);
+}
+
+Result<std::string> format_date(const DateInput& value, std::string_view pattern,
+                                std::optional<std::string_view> timezone) {
+    auto compiled = parse_format(pattern);
+    if (!compiled) return std::unexpected(std::move(compiled.error()));
+    const ::date::time_zone* zone = nullptr;
+    if (timezone) {
+        auto found = find_zone(*timezone);
+        if (!found) return std::unexpected(std::move(found.error()));
+        zone = *found;
+    }
+    auto when = read_input(value, zone);
+    if (!when) return std::unexpected(std::move(when.error()));
+    return format(*when, *compiled);
+}
+
+std::string float_value_message(std::string_view number_json) {
+    return fmt::format("Filter `date` was invoked on a float: {}", number_json);
+}
+
+std::string value_type_message(std::string_view value_debug) {
+    return fmt::format(
+        "Filter `date` received an incorrect type for arg `value`: got `{}` but expected i64|u64|String",
+        value_debug);
+}
+
+}  // namespace temra::date

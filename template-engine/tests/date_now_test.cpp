@@ -1,0 +1,64 @@
+// The current-time texts of the `now` function.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include <date/tz.h>
+
+#include "template-engine/src/date/now.hpp"
+#include "template-engine/src/date/zone.hpp"
+
+namespace {
+
+using std::chrono::nanoseconds;
+using std::chrono::sys_time;
+
+sys_time<nanoseconds> at(std::int64_t ns) { return sys_time<nanoseconds>{nanoseconds{ns}}; }
+
+TEST(DateNow, Rfc3339TextOfFixedInstants) {
+    struct Case {
+        std::int64_t ns;
+        const char* zone;  // null: UTC
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, nullptr, "1970-01-01T00:00:00+00:00"},
+        {1'500'000'000, nullptr, "1970-01-01T00:00:01.500+00:00"},
+        {1'000, nullptr, "1970-01-01T00:00:00.000001+00:00"},
+        {1, nullptr, "1970-01-01T00:00:00.000000001+00:00"},
+        {-1, nullptr, "1969-12-31T23:59:59.999999999+00:00"},
+        {1'709'256'615'123'000'000, "Asia/Shanghai", "2024-03-01T09:30:15.123+08:00"},
+        {1'709'256'615'000'000'000, "America/Sao_Paulo", "2024-02-29T22:30:15-03:00"},
+        {1'709'256'615'000'000'000, "UTC", "2024-03-01T01:30:15+00:00"},
+    };
+    for (const Case& c : cases) {
+        const ::date::time_zone* zone = c.zone ? *temra::date::find_zone(c.zone) : nullptr;
+        EXPECT_EQ(temra::date::rfc3339_text(at(c.ns), zone), c.expected) << c.ns;
+    }
+}
+
+TEST(DateNow, CurrentTime) {
+    using namespace std::chrono;
+    std::int64_t before = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    std::int64_t stamp = temra::date::now_timestamp();
+    std::int64_t after = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    EXPECT_LE(before, stamp);
+    EXPECT_LE(stamp, after);
+
+    const std::regex form(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.(\d{3}|\d{6}|\d{9}))?[+-]\d{2}:\d{2})");
+    std::string utc = temra::date::now_text(true);
+    EXPECT_TRUE(std::regex_match(utc, form)) << utc;
+    EXPECT_TRUE(utc.ends_with("+00:00")) << utc;
+    std::string local = temra::date::now_text(false);
+    EXPECT_TRUE(std::regex_match(local, form)) << local;
+}
+
+TEST(DateNow, LocalZoneHasAName) {
+    std::string name = temra::date::local_zone_name();
+    EXPECT_FALSE(name.empty());
+    EXPECT_TRUE(temra::date::find_zone(name).has_value()) << name;
+}
+
+}  // namespace
