@@ -49,6 +49,13 @@ TEST(Regex, ReplaceAllTable) {
         {"\\W+", "a, b", "_", "a_b"},
         {"\\bé", "été é", "E", "Eté E"},
         {"\\Bt", "été t", "T", "éTé t"},
+        {"(?iu:AB)c", "abc abC", "X", "X abC"},
+        {"(?u)(?i)x", "X", "y", "y"},
+        {"[]a]+", "a]b", "X", "Xb"},
+        {"[[:digit:]\\s]+", "a1 2b", "_", "a_b"},
+        {"\\{\\{\\s*__T_(?P<t>.+?)__\\s*\\}\\}", "{{ __T_hello__ }} {{__T_x__}}", "T", "T T"},
+        {"<img(?P<other> .*)src=(\"|')@/(?P<src>[^'\"]+?\\.(png|jpeg|jpg|gif|svg))(\"|')", "<img alt=\"a\" src=\"@/a/b.png\">", "I", "I>"},
+        {"^(\\d+x\\d+|\\d+x|x\\d+)$", "300x", "ok", "ok"},
     };
     for (const auto& c : cases) EXPECT_EQ(replace(c.pattern, c.subject, c.with), c.out) << c.pattern << " on " << c.subject;
 }
