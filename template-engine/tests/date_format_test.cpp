@@ -180,4 +180,17 @@ TEST(DateFormat, ZoneConversionsNeedAZone) {
     EXPECT_EQ(*got, "Thu Jan  1 23:59:59 1970|86399||11:59:59 PM");
 }
 
+// A hand-built DateTime outside the calendar is refused instead of formatted.
+TEST(DateFormat, RefusesInvalidDateTimes) {
+    auto pattern = temra::date::parse_format("%F");
+    ASSERT_TRUE(pattern.has_value());
+    for (const temra::date::DateTime& when :
+         {temra::date::DateTime{20'000'000, 0, {}}, temra::date::DateTime{0, -1, {}},
+          temra::date::DateTime{0, 86'400'000'000'000, {}}}) {
+        auto got = temra::date::format(when, *pattern);
+        ASSERT_FALSE(got.has_value());
+        EXPECT_EQ(got.error(), "invalid or out-of-range datetime");
+    }
+}
+
 }  // namespace

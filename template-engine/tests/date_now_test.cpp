@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -53,6 +55,42 @@ TEST(DateNow, CurrentTime) {
     EXPECT_TRUE(utc.ends_with("+00:00")) << utc;
     std::string local = temra::date::now_text(false);
     EXPECT_TRUE(std::regex_match(local, form)) << local;
+}
+
+// Restores TZ as it was when the test ends.
+class ScopedTz {
+public:
+    explicit ScopedTz(const char* value) {
+        if (const char* old = std::getenv("TZ")) saved_ = old;
+        ::setenv("TZ", value, 1);
+    }
+    ~ScopedTz() {
+        if (saved_)
+            ::setenv("TZ", saved_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(DateNow, TzVariableNamesTheLocalZone) {
+    {
+        ScopedTz tz("Asia/Tokyo");
+        EXPECT_EQ(temra::date::local_zone_name(), "Asia/Tokyo");
+        EXPECT_TRUE(temra::date::now_text(false).ends_with("+09:00"));
+    }
+    {
+        ScopedTz tz(":America/Sao_Paulo");
+        EXPECT_EQ(temra::date::local_zone_name(), "America/Sao_Paulo");
+    }
+    {
+        // A value that names no database zone leaves the system setting in charge.
+        ScopedTz tz("Nowhere/Zone");
+        EXPECT_NE(temra::date::local_zone_name(), "Nowhere/Zone");
+        EXPECT_FALSE(temra::date::local_zone_name().empty());
+    }
 }
 
 TEST(DateNow, LocalZoneHasAName) {

@@ -34,6 +34,10 @@ std::int64_t DateTime::unix_seconds() const {
     return days * kSecondsPerDay + nanos_of_day / kNanosPerSecond - offset;
 }
 
+bool DateTime::valid() const {
+    return day_in_range(days) && nanos_of_day >= 0 && nanos_of_day < kSecondsPerDay * kNanosPerSecond;
+}
+
 Result<DateTime> labelled(std::int64_t days, std::int64_t nanos_of_day,
                           std::optional<ZoneLabel> zone) {
     if (!day_in_range(days)) return std::unexpected(std::string(kOutOfRange));

@@ -32,6 +32,8 @@ struct DateTime {
 
     // Seconds since 1970-01-01T00:00:00 UTC (the wall clock minus the offset).
     std::int64_t unix_seconds() const;
+    // Whether the day lies in the calendar's range and the time inside the day.
+    bool valid() const;
 };
 
 // The message for an instant whose wall-clock date lies outside the years the

@@ -291,6 +291,7 @@ Result<Format> parse_format(std::string_view pattern) {
 }
 
 Result<std::string> format(const DateTime& when, const Format& pattern) {
+    if (!when.valid()) return std::unexpected(std::string(kOutOfRange));
     const Fields fields(when);
     std::string out;
     for (const FormatItem& item : pattern.items_) {

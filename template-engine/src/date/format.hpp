@@ -56,8 +56,8 @@ private:
 // Compiles a pattern, or fails with "Invalid date format `{pattern}`".
 Result<Format> parse_format(std::string_view pattern);
 
-// Formats `when`. Fails only when the pattern asks for an offset or zone name (%Z, %z,
-// %:z, %+) and `when` has no zone.
+// Formats `when`. Fails when `when` is not valid (kOutOfRange), and when the pattern
+// asks for an offset or zone name (%Z, %z, %:z, %+) and `when` has no zone.
 Result<std::string> format(const DateTime& when, const Format& pattern);
 
 }  // namespace temra::date

@@ -3,6 +3,7 @@
 #include <date/tz.h>
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <exception>
 
 namespace temra::date {
@@ -17,6 +18,13 @@ Result<const ::date::time_zone*> find_zone(std::string_view name) {
 }
 
 const ::date::time_zone* local_zone() {
+    // The TZ variable overrides the system setting when it names a database zone
+    // ("Asia/Tokyo" or ":Asia/Tokyo"), as it does for the C library's local time.
+    if (const char* tz = std::getenv("TZ"); tz && *tz) {
+        std::string_view name = tz;
+        if (name.front() == ':') name.remove_prefix(1);
+        if (auto zone = find_zone(name)) return *zone;
+    }
     try {
         return ::date::current_zone();
     } catch (const std::exception&) {

@@ -11,7 +11,8 @@ namespace temra::date {
 // "Error parsing `{name}` as a timezone".
 Result<const ::date::time_zone*> find_zone(std::string_view name);
 
-// The operating system's local zone, or null when it cannot be determined (the
+// The process's local zone: the zone named by the TZ variable when it names one,
+// else the operating system's setting; null when neither can be determined (the
 // caller then works in UTC).
 const ::date::time_zone* local_zone();
 
