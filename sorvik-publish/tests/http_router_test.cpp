@@ -200,6 +200,8 @@ TEST(HttpResponse, RefusesHeaderValuesWithLineBreaks) {
     EXPECT_FALSE(res.set_header("x-a", "one\r\nSet-Cookie: evil=1"));
     EXPECT_FALSE(res.set_header(http::Field::location, "/a\nb"));
     EXPECT_FALSE(res.add_header("x-a", std::string_view("a\0b", 3)));
+    EXPECT_FALSE(res.set_header("x-a\r\nx-b", "v"));
+    EXPECT_FALSE(res.set_header("x-a: b", "v"));
     EXPECT_TRUE(res.headers().begin() == res.headers().end());
     EXPECT_FALSE(Response::redirect("/x\r\n").has_value());
     EXPECT_TRUE(res.set_header("x-a", "fine"));

@@ -72,7 +72,7 @@ private:
     template <class Body, class... Args>
     bh::response<Body> make_message(Response& res, bool keep_alive, unsigned version, Args&&... body) {
         bh::response_header<> head;
-        static_cast<bh::fields&>(head) = std::move(res.headers());
+        static_cast<bh::fields&>(head) = res.release_headers();
         head.result(res.status());
         head.version(version);
         bh::response<Body> msg(std::move(head), std::forward<Args>(body)...);

@@ -8,6 +8,10 @@ bool is_safe_header_value(std::string_view value) {
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+bool is_safe_header_name(std::string_view name) {
+    return !name.empty() && name.find_first_of(std::string_view("\r\n\0: \t", 6)) == std::string_view::npos;
+}
+
 Response Response::text(Status status, std::string body) {
     Response r(status);
     r.headers_.set(Field::content_type, "text/plain; charset=utf-8");
@@ -28,13 +32,13 @@ bool Response::set_header(Field name, std::string_view value) {
 }
 
 bool Response::set_header(std::string_view name, std::string_view value) {
-    if (!is_safe_header_value(value) || !is_safe_header_value(name) || name.empty()) return false;
+    if (!is_safe_header_value(value) || !is_safe_header_name(name)) return false;
     headers_.set(to_beast(name), to_beast(value));
     return true;
 }
 
 bool Response::add_header(std::string_view name, std::string_view value) {
-    if (!is_safe_header_value(value) || !is_safe_header_value(name) || name.empty()) return false;
+    if (!is_safe_header_value(value) || !is_safe_header_name(name)) return false;
     headers_.insert(to_beast(name), to_beast(value));
     return true;
 }

@@ -18,6 +18,8 @@ using FileBody = boost::beast::http::file_body::value_type;
 
 // True when the text can stand in a header value: no CR, LF or NUL.
 bool is_safe_header_value(std::string_view value);
+// True for a non-empty header name without CR, LF, NUL, ":" or blanks.
+bool is_safe_header_name(std::string_view name);
 
 class Response {
 public:
@@ -43,7 +45,8 @@ public:
     std::optional<std::string_view> header(Field name) const;
     std::optional<std::string_view> header(std::string_view name) const;
     const boost::beast::http::fields& headers() const { return headers_; }
-    boost::beast::http::fields& headers() { return headers_; }
+    // Hands the headers over to the connection that writes the response.
+    boost::beast::http::fields release_headers() { return std::move(headers_); }
 
     void set_body(std::string body) { body_ = std::move(body); }
     void set_file(FileBody file) { body_ = std::move(file); }

@@ -9,6 +9,7 @@
 // that a route matches but whose method it lacks is answered 405 with an Allow header;
 // GET routes answer HEAD too. Paths are matched as received (percent-encoded);
 // parameters are decoded.
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
