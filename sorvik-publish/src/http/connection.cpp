@@ -63,7 +63,8 @@ private:
         Response res;
         try {
             res = (*handler_)(req);
-        } catch (const std::exception&) {
+        } catch (...) {
+            // A throwing handler is a defect; the connection answers 500 and lives on.
             res = Response::text(Status::internal_server_error, "Internal Server Error");
         }
         send(std::move(res), head, keep_alive, version);
