@@ -177,6 +177,21 @@ TEST(TreeExpr, OutOfBoundsLiterals) {
     EXPECT_EQ(expr_of("\"a\" ~ " + huge + ".0"), "error: Float out of bounds: `" + huge + ".0`");
 }
 
+TEST(TreeExpr, OperatorRunsAreBounded) {
+    // A run of operators becomes a tree as deep as the run is long; overlong runs fail
+    // instead of exhausting the stack when the tree is copied, dropped or printed.
+    auto run = [](const char* op, int operators) {
+        std::string s = "a";
+        for (int i = 0; i < operators; ++i) s += std::string(op) + "a";
+        return s;
+    };
+    for (const char* op : {" + ", " * ", " and ", " or "}) {
+        EXPECT_FALSE(expr_of(run(op, 1000)).starts_with("error:")) << op;
+        EXPECT_EQ(expr_of(run(op, 1001)), "error: Expression too long: more than 1000 operators in a row") << op;
+    }
+    EXPECT_EQ(expr_of(run(" | f + ", 1001)), "error: Expression too long: more than 1000 operators in a row");
+}
+
 TEST(TreeExpr, SyntaxErrorsBecomeMsgReports) {
     for (const char* src : {"a < b < c", "f(a=1, 2)", "-x", "(a and b)", "[[1]]", "x in f()", "true_x"}) {
         auto nodes = temra::parser::parse(std::string("{{ ") + src + " }}");

@@ -142,6 +142,28 @@ TEST(TreeTags, ErrorsFailTheWholeTemplate) {
     });
 }
 
+TEST(TreeTags, SyntaxReportIsTheErrorMessage) {
+    auto block = temra::parser::parse("{% block a b %}{% endblock %}");
+    ASSERT_FALSE(block);
+    EXPECT_EQ(block.error().display(),
+              " --> 1:12\n"
+              "  |\n"
+              "1 | {% block a b %}{% endblock %}\n"
+              "  |            ^---\n"
+              "  |\n"
+              "  = expected `%}` or `-%}`");
+    auto late = temra::parser::parse("1\n2\n3\n4\n5\n6\n7\n8\n9\n\t{% endif %}");
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error().display(),
+              "  --> 10:2\n"
+              "   |\n"
+              "10 | \t{% endif %}\n"
+              "   | \t^---\n"
+              "   |\n"
+              "   = unexpected tag; expected end of input or some content");
+    EXPECT_FALSE(late.error().source());
+}
+
 TEST(TreeTags, GrammarRejects) {
     // The grammar rejects these; the builder never sees them. {##} is no empty comment.
     for (const char* src : {"{% break %}", "{% block b %}{% break %}{% endblock %}", "{% for x in xs %}{% macro m() %}{% endmacro %}{% endfor %}",

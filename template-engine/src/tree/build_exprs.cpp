@@ -212,8 +212,8 @@ Result<Expr> parse_comparison_val(Pair pair) {
     switch (pair.rule()) {
         case Rule::basic_expr_filter: return parse_basic_expr_with_filters(pair);
         case Rule::comparison_val:
-            return math_climber().climb<Expr>(
-                pair.children().to_vector(), [](Pair p) { return parse_comparison_val(p); },
+            return climb<Expr>(
+                math_climber(), pair, [](Pair p) { return parse_comparison_val(p); },
                 [](Expr lhs, Pair op, Expr rhs) {
                     return Expr(ExprVal::math(MathExpr{std::move(lhs), std::move(rhs), arithmetic_op(op.rule())}));
                 });
@@ -226,8 +226,8 @@ Result<Expr> parse_comparison_expression(Pair pair) {
         case Rule::string_expr_filter: return parse_string_expr_with_filters(pair);
         case Rule::comparison_val: return parse_comparison_val(pair);
         case Rule::comparison_expr:
-            return comparison_expr_climber().climb<Expr>(
-                pair.children().to_vector(), [](Pair p) { return parse_comparison_expression(p); },
+            return climb<Expr>(
+                comparison_expr_climber(), pair, [](Pair p) { return parse_comparison_expression(p); },
                 [](Expr lhs, Pair op, Expr rhs) {
                     return Expr(ExprVal::logic(LogicExpr{std::move(lhs), std::move(rhs), comparison_op(op.rule())}));
                 });
@@ -259,8 +259,8 @@ Result<Expr> parse_logic_expr(Pair pair) {
     switch (pair.rule()) {
         case Rule::logic_val: return parse_logic_val(pair);
         case Rule::logic_expr:
-            return logic_expr_climber().climb<Expr>(
-                pair.children().to_vector(), [](Pair p) { return parse_logic_expr(p); },
+            return climb<Expr>(
+                logic_expr_climber(), pair, [](Pair p) { return parse_logic_expr(p); },
                 [](Expr lhs, Pair op, Expr rhs) {
                     LogicOp logic_op = op.rule() == Rule::op_and  ? LogicOp::And
                                        : op.rule() == Rule::op_or ? LogicOp::Or

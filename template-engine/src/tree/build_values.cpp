@@ -249,8 +249,8 @@ Result<ExprVal> parse_basic_expression(Pair pair) {
             return ExprVal::test(std::move(*t));
         }
         case Rule::basic_expr:
-            return math_climber().climb<ExprVal>(
-                pair.children().to_vector(), [](Pair p) { return parse_basic_expression(p); },
+            return climb<ExprVal>(
+                math_climber(), pair, [](Pair p) { return parse_basic_expression(p); },
                 [](ExprVal lhs, Pair op, ExprVal rhs) {
                     return ExprVal::math(MathExpr{Expr(std::move(lhs)), Expr(std::move(rhs)), math_op(op.rule())});
                 });

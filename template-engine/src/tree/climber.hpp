@@ -1,69 +1,40 @@
 #pragma once
-// Precedence climbing over the flat operand/operator runs the grammar yields. A table
-// gives each operator rule a level (1 loosest); every operator is left-associative.
-#include <array>
-#include <cstdint>
-#include <initializer_list>
-#include <vector>
+// The three operator tables of the tree builder and the climb over one run of operands
+// and operators, on the PEG runtime's precedence climber. Every operator is
+// left-associative; a higher level binds tighter.
+#include <fmt/format.h>
 
+#include "template-engine/src/parser/peg_climber.hpp"
 #include "template-engine/src/tree/builder_internal.hpp"
 
 namespace temra::parser {
 
-class Climber {
-public:
-    Climber(std::initializer_list<std::initializer_list<Rule>> levels) {
-        levels_.fill(0);
-        uint8_t level = 0;
-        for (auto rules : levels) {
-            ++level;
-            for (Rule r : rules) levels_[static_cast<size_t>(r)] = level;
-        }
-    }
-    // 0 when the rule is no operator of the table.
-    int level(Rule r) const { return levels_[static_cast<size_t>(r)]; }
-
-    // Builds the first operand, then joins each operator with the operand after it,
-    // binding higher levels first. The first failing operand in source order ends the
-    // climb with its error.
-    template <class T, class Operand, class Join>
-    Result<T> climb(const std::vector<Pair>& seq, Operand&& operand, Join&& join) const {
-        if (seq.empty()) unreachable("a sequence without an operand");
-        size_t i = 0;
-        Result<T> first = operand(seq[i++]);
-        if (!first) return first;
-        return climb_from<T>(seq, i, std::move(*first), 0, operand, join);
-    }
-
-private:
-    template <class T, class Operand, class Join>
-    Result<T> climb_from(const std::vector<Pair>& seq, size_t& i, T lhs, int min_level, Operand& operand,
-                         Join& join) const {
-        while (i < seq.size()) {
-            int op_level = level(seq[i].rule());
-            if (op_level == 0 || op_level < min_level) break;
-            Pair op = seq[i++];
-            if (i >= seq.size()) unreachable("an operator without a following operand");
-            Result<T> rhs = operand(seq[i++]);
-            if (!rhs) return rhs;
-            while (i < seq.size()) {
-                int next = level(seq[i].rule());
-                if (next == 0 || next <= op_level) break;
-                Result<T> higher = climb_from<T>(seq, i, std::move(*rhs), next, operand, join);
-                if (!higher) return higher;
-                rhs = std::move(higher);
-            }
-            lhs = join(std::move(lhs), op, std::move(*rhs));
-        }
-        return lhs;
-    }
-
-    std::array<uint8_t, RULE_COUNT> levels_{};
-};
+using Climber = peg::PrecClimber<Rule>;
 
 // Built once on first use, read-only afterwards.
-const Climber& math_climber();
-const Climber& comparison_expr_climber();
-const Climber& logic_expr_climber();
+const Climber& math_climber();             // + -  |  * / %
+const Climber& comparison_expr_climber();  // < <= > >= == !=
+const Climber& logic_expr_climber();       // or  |  and
+
+// A run of more operators than this fails: the tree of such a run is as deep as the run
+// is long, and copying, dropping or evaluating it recurses that deep.
+inline constexpr size_t MAX_OPERATORS_IN_RUN = 1000;
+
+// Climbs over the children of `pair`: `operand` builds each operand (Pair -> Result<T>),
+// `join` joins two built sides (T, operator Pair, T -> T). The first failing operand in
+// source order ends the climb with its error.
+template <class T, class Operand, class Join>
+Result<T> climb(const Climber& table, Pair pair, Operand&& operand, Join&& join) {
+    size_t count = pair.child_count();
+    if (count == 0) unreachable("a sequence without an operand");
+    if (count % 2 == 0) unreachable("an operator without a following operand");
+    if (count / 2 > MAX_OPERATORS_IN_RUN) {
+        return std::unexpected(
+            Error::msg(fmt::format("Expression too long: more than {} operators in a row", MAX_OPERATORS_IN_RUN)));
+    }
+    return table.climb(
+        pair.children(), [&](Pair p) -> Result<T> { return operand(p); },
+        [&](Result<T> lhs, Pair op, Result<T> rhs) -> Result<T> { return join(std::move(*lhs), op, std::move(*rhs)); });
+}
 
 }  // namespace temra::parser
