@@ -23,6 +23,8 @@ TEST(TreeWhitespace, Marks) {
         {"{% include 'a' -%}  x  {%- include 'b' %}",
          "IncludeTag ws=.- [\"a\"] optional=false\nText \"x\"\nIncludeTag ws=-. [\"b\"] optional=false\n"},
         {"{{ x -}}   ", "VariableTag ws=.- x\n"},
+        // Comments that open the template make no node, so their marks trim nothing.
+        {"{#- x -#}  a", "Text \"  a\"\n"},
         // A tag right after another tag trims nothing, even when an earlier text ends in blanks.
         {"a  {{ x }}{{- y }}", "Text \"a  \"\nVariableTag ws=.. x\nVariableTag ws=-. y\n"},
         // White_Space characters: no-break and ideographic spaces go, a zero-width space stays.
