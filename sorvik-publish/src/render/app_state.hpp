@@ -1,0 +1,15 @@
+#pragma once
+// The preview server's router state: made once at start-up, read-only afterwards and
+// shared by every request.
+#include <memory>
+
+#include "sorvik-publish/src/preview/serve_args.hpp"
+
+namespace render {
+
+struct AppState {
+    // The settings the server was started with.
+    std::shared_ptr<const preview::ServeArgs> serve_args;
+};
+
+}  // namespace render
