@@ -1,0 +1,40 @@
+#include "template-engine/src/builtins/filter_date.hpp"
+
+#include "template-engine/src/date/format_date.hpp"
+
+namespace temra::builtins::filters::common {
+
+Result<Json> date(const Json& value, const Args& args) {
+    auto format_arg = opt_string_arg("date", args, "format");
+    if (!format_arg) return std::unexpected(std::move(format_arg.error()));
+    auto pattern = temra::date::parse_format(format_arg->value_or(temra::date::kDefaultFormat));
+    if (!pattern) return std::unexpected(Error::msg(pattern.error()));
+
+    auto timezone_arg = opt_string_arg("date", args, "timezone");
+    if (!timezone_arg) return std::unexpected(std::move(timezone_arg.error()));
+    const ::date::time_zone* zone = nullptr;
+    if (*timezone_arg) {
+        auto found = temra::date::find_zone(**timezone_arg);
+        if (!found) return std::unexpected(Error::msg(found.error()));
+        zone = *found;
+    }
+
+    temra::date::DateInput input;
+    if (auto seconds = value::fits_i64(value) ? value::as_i64(value) : std::nullopt) {
+        input = *seconds;
+    } else if (value.is_number()) {
+        return std::unexpected(Error::msg(temra::date::float_value_message(value::to_json(value))));
+    } else if (const std::string* text = value::as_string(value)) {
+        input = std::string_view(*text);
+    } else {
+        return std::unexpected(Error::msg(temra::date::value_type_message(value::debug_text(value))));
+    }
+
+    auto when = temra::date::read_input(input, zone);
+    if (!when) return std::unexpected(Error::msg(when.error()));
+    auto text = temra::date::format(*when, *pattern);
+    if (!text) return std::unexpected(Error::msg(text.error()));
+    return Json(std::move(*text));
+}
+
+}  // namespace temra::builtins::filters::common

@@ -1,0 +1,285 @@
+#include "template-engine/src/builtins/filters_array.hpp"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "template-engine/src/builtins/sort_unique.hpp"
+
+namespace temra::builtins::filters::array {
+namespace {
+
+Result<const Json::array_t*> array_value(std::string_view filter, const Json& value) {
+    const Json::array_t* array = value::as_array(value);
+    if (!array) return std::unexpected(value_type_error(filter, "Vec<Value>", value));
+    return array;
+}
+
+// A dotted attribute path as a JSON Pointer: "a.b" is "/a/b"; with double quotes in
+// the path, a quoted run is one segment, dots included ("a.\"b.c\"" is "/a/b.c").
+// Nothing is escaped, so "~" keeps its pointer meaning.
+std::string attribute_pointer(std::string_view path) {
+    std::string pointer = "/";
+    if (path.find('"') == std::string_view::npos) {
+        for (char c : path) pointer += c == '.' ? '/' : c;
+        return pointer;
+    }
+    bool first = true;
+    size_t i = 0;
+    while (i < path.size()) {
+        if (path[i] == '.') {
+            ++i;
+            continue;
+        }
+        size_t end = std::string_view::npos;
+        if (path[i] == '"') {
+            size_t close = path.find('"', i + 1);
+            if (close != std::string_view::npos) end = close + 1;
+        }
+        if (end == std::string_view::npos) {
+            end = path.find('.', i);
+            if (end == std::string_view::npos) end = path.size();
+        }
+        std::string_view segment = path.substr(i, end - i);
+        while (!segment.empty() && segment.front() == '"') segment.remove_prefix(1);
+        while (!segment.empty() && segment.back() == '"') segment.remove_suffix(1);
+        if (!first) pointer += '/';
+        pointer += segment;
+        first = false;
+        i = end;
+    }
+    return pointer;
+}
+
+// The key of `element` under `pointer`, the element itself when there is none.
+const Json* key_of(const Json& element, const std::optional<std::string>& pointer) {
+    return pointer ? value::pointer_lookup(element, *pointer) : &element;
+}
+
+Error no_field(std::string_view attribute) {
+    return Error::msg(fmt::format("attribute '{}' does not reference a field", attribute));
+}
+
+// The `attribute` of `sort` and `unique`: an absent or empty path selects the element.
+struct KeyPath {
+    std::string_view text;
+    std::optional<std::string> pointer;
+};
+
+Result<KeyPath> key_path(std::string_view filter, const Args& args) {
+    auto attribute = opt_string_arg(filter, args, "attribute");
+    if (!attribute) return std::unexpected(std::move(attribute.error()));
+    KeyPath path;
+    if (*attribute && !(*attribute)->empty()) {
+        path.text = **attribute;
+        path.pointer = attribute_pointer(path.text);
+    }
+    return path;
+}
+
+// The required `attribute` of `group_by`, `filter` and `map`, always as a pointer.
+Result<std::string> required_pointer(std::string_view filter, const Args& args, std::string_view missing) {
+    auto attribute = required_string_arg(filter, args, "attribute", missing);
+    if (!attribute) return std::unexpected(std::move(attribute.error()));
+    return attribute_pointer(*attribute);
+}
+
+// The JSON kind for the "multiple types" check; the integer kinds and floats are one.
+int kind_of(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float:
+            return static_cast<int>(Json::value_t::number_float);
+        default:
+            return static_cast<int>(v.type());
+    }
+}
+
+// An f64 bound as an index into an array of `len` elements.
+std::uint64_t slice_index(double x, std::uint64_t len) {
+    if (x < 0) x += static_cast<double>(len);
+    x = std::trunc(x);
+    if (!(x > 0)) return 0;
+    if (x >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(x);
+}
+
+}  // namespace
+
+Result<Json> first(const Json& value, const Args&) {
+    auto array = array_value("first", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    if ((*array)->empty()) return Json("");
+    return (*array)->front();
+}
+
+Result<Json> last(const Json& value, const Args&) {
+    auto array = array_value("last", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    if ((*array)->empty()) return Json("");
+    return (*array)->back();
+}
+
+Result<Json> nth(const Json& value, const Args& args) {
+    auto array = array_value("nth", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    if ((*array)->empty()) return Json("");
+    auto n = opt_usize_arg("nth", args, "n");
+    if (!n) return std::unexpected(std::move(n.error()));
+    if (!*n) return std::unexpected(Error::msg("The `nth` filter has to have an `n` argument"));
+    if (**n >= (*array)->size()) return Json("");
+    return (**array)[**n];
+}
+
+Result<Json> join(const Json& value, const Args& args) {
+    auto array = array_value("join", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    auto sep = opt_string_arg("join", args, "sep");
+    if (!sep) return std::unexpected(std::move(sep.error()));
+    std::string out;
+    bool first_element = true;
+    for (const Json& element : **array) {
+        if (!first_element && *sep) out += **sep;
+        first_element = false;
+        value::append_output(out, element);
+    }
+    return Json(std::move(out));
+}
+
+Result<Json> sort(const Json& value, const Args& args) {
+    auto array = array_value("sort", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    if ((*array)->empty()) return Json::array();
+    auto path = key_path("sort", args);
+    if (!path) return std::unexpected(std::move(path.error()));
+    const Json* first_key = key_of((*array)->front(), path->pointer);
+    if (!first_key) return std::unexpected(no_field(path->text));
+    auto strategy = get_sort_strategy_for_type(*first_key);
+    if (!strategy) return std::unexpected(std::move(strategy.error()));
+    for (const Json& element : **array) {
+        const Json* key = key_of(element, path->pointer);
+        if (!key) return std::unexpected(no_field(path->text));
+        auto added = (*strategy)->try_add_pair(element, *key);
+        if (!added) return std::unexpected(std::move(added.error()));
+    }
+    return Json((*strategy)->sort());
+}
+
+Result<Json> unique(const Json& value, const Args& args) {
+    auto array = array_value("unique", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    if ((*array)->empty()) return Json::array();
+    bool case_sensitive = false;
+    if (const Json* flag = find_arg(args, "case_sensitive")) {
+        auto b = value::as_bool(*flag);
+        if (!b) return std::unexpected(arg_type_error("unique", "case_sensitive", "bool", *flag));
+        case_sensitive = *b;
+    }
+    auto path = key_path("unique", args);
+    if (!path) return std::unexpected(std::move(path.error()));
+    const Json* first_key = key_of((*array)->front(), path->pointer);
+    if (!first_key) return std::unexpected(no_field(path->text));
+    auto strategy = get_unique_strategy_for_type(*first_key, case_sensitive);
+    if (!strategy) return std::unexpected(std::move(strategy.error()));
+    const int kind = kind_of(*first_key);
+    Json kept = Json::array();
+    for (const Json& element : **array) {
+        const Json* key = key_of(element, path->pointer);
+        if (!key) continue;
+        if (kind_of(*key) != kind) return std::unexpected(Error::msg("unique filter can't compare multiple types"));
+        auto fresh = (*strategy)->insert(*key);
+        if (!fresh) return std::unexpected(std::move(fresh.error()));
+        if (*fresh) kept.push_back(element);
+    }
+    return kept;
+}
+
+Result<Json> slice(const Json& value, const Args& args) {
+    auto array = array_value("slice", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    if ((*array)->empty()) return Json::array();
+    auto start_arg = opt_f64_arg("slice", args, "start");
+    if (!start_arg) return std::unexpected(std::move(start_arg.error()));
+    auto end_arg = opt_f64_arg("slice", args, "end");
+    if (!end_arg) return std::unexpected(std::move(end_arg.error()));
+    const std::uint64_t len = (*array)->size();
+    std::uint64_t start = *start_arg ? slice_index(**start_arg, len) : 0;
+    std::uint64_t end = *end_arg ? std::min(slice_index(**end_arg, len), len) : len;
+    Json out = Json::array();
+    if (start >= end) return out;
+    for (std::uint64_t i = start; i < end; ++i) out.push_back((**array)[i]);
+    return out;
+}
+
+Result<Json> group_by(const Json& value, const Args& args) {
+    auto array = array_value("group_by", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    if ((*array)->empty()) return Json::object();
+    auto pointer =
+        required_pointer("group_by", args, "The `group_by` filter has to have an `attribute` argument");
+    if (!pointer) return std::unexpected(std::move(pointer.error()));
+    Json groups = Json::object();
+    for (const Json& element : **array) {
+        const Json* key = value::pointer_lookup(element, *pointer);
+        if (!key || key->is_null()) continue;
+        const std::string* text = value::as_string(*key);
+        Json& group = groups[text ? *text : value::to_json(*key)];
+        if (group.is_null()) group = Json::array();
+        group.push_back(element);
+    }
+    return groups;
+}
+
+Result<Json> filter(const Json& value, const Args& args) {
+    auto array = array_value("filter", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    if ((*array)->empty()) return Json::array();
+    auto pointer = required_pointer("filter", args, "The `filter` filter has to have an `attribute` argument");
+    if (!pointer) return std::unexpected(std::move(pointer.error()));
+    static const Json null_value;
+    const Json* wanted = find_arg(args, "value");
+    if (!wanted) wanted = &null_value;
+    Json kept = Json::array();
+    for (const Json& element : **array) {
+        const Json* key = value::pointer_lookup(element, *pointer);
+        if (!key) key = &null_value;
+        bool passes = wanted->is_null() ? !key->is_null() : value::json_equal(*key, *wanted);
+        if (passes) kept.push_back(element);
+    }
+    return kept;
+}
+
+Result<Json> map(const Json& value, const Args& args) {
+    auto array = array_value("map", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    if ((*array)->empty()) return Json::array();
+    auto pointer = required_pointer("map", args, "The `map` filter has to have an `attribute` argument");
+    if (!pointer) return std::unexpected(std::move(pointer.error()));
+    Json values = Json::array();
+    for (const Json& element : **array) {
+        const Json* key = value::pointer_lookup(element, *pointer);
+        if (key && !key->is_null()) values.push_back(*key);
+    }
+    return values;
+}
+
+Result<Json> concat(const Json& value, const Args& args) {
+    auto array = array_value("concat", value);
+    if (!array) return std::unexpected(std::move(array.error()));
+    const Json* with = find_arg(args, "with");
+    if (!with) return std::unexpected(Error::msg("The `concat` filter has to have a `with` argument"));
+    Json out = **array;
+    if (const Json::array_t* more = value::as_array(*with)) {
+        for (const Json& element : *more) out.push_back(element);
+    } else {
+        out.push_back(*with);
+    }
+    return out;
+}
+
+}  // namespace temra::builtins::filters::array

@@ -1,0 +1,71 @@
+// The built-ins every new template set starts with, one entry per name, in the order
+// the set registers them. Each name is bound to its own stateless object.
+#include "template-engine/src/builtins/register_builtins.hpp"
+
+#include "template-engine/src/builtins/filters_common.hpp"
+#include "template-engine/src/builtins/filters_number.hpp"
+#include "template-engine/src/builtins/filters_string.hpp"
+#include "template-engine/src/temra.hpp"
+
+namespace temra::builtins {
+
+void register_builtin_filters(Temra& t) {
+    namespace str = filters::string;
+    // String filters.
+    t.register_filter("upper", make_filter(&str::upper));
+    t.register_filter("lower", make_filter(&str::lower));
+    t.register_filter("trim", make_filter(&str::trim));
+    t.register_filter("trim_start", make_filter(&str::trim_start));
+    t.register_filter("trim_end", make_filter(&str::trim_end));
+    t.register_filter("trim_start_matches", make_filter(&str::trim_start_matches));
+    t.register_filter("trim_end_matches", make_filter(&str::trim_end_matches));
+    t.register_filter("truncate", make_filter(&str::truncate));
+    t.register_filter("wordcount", make_filter(&str::wordcount));
+    t.register_filter("replace", make_filter(&str::replace));
+    t.register_filter("capitalize", make_filter(&str::capitalize));
+    t.register_filter("title", make_filter(&str::title));
+    t.register_filter("linebreaksbr", make_filter(&str::linebreaksbr));
+    t.register_filter("striptags", make_filter(&str::striptags));
+    t.register_filter("spaceless", make_filter(&str::spaceless));
+    t.register_filter("urlencode", make_filter(&str::urlencode));
+    t.register_filter("urlencode_strict", make_filter(&str::urlencode_strict));
+    t.register_filter("escape", make_filter(&str::escape_html));
+    t.register_filter("escape_xml", make_filter(&str::escape_xml));
+    t.register_filter("slugify", make_filter(&str::slugify));
+    t.register_filter("addslashes", make_filter(&str::addslashes));
+    t.register_filter("split", make_filter(&str::split));
+
+    // Number conversions.
+    t.register_filter("int", make_filter(&str::int_filter));
+    t.register_filter("float", make_filter(&str::float_filter));
+
+    // Array filters: first, last, nth, join, sort, unique, slice, group_by, filter, map, concat.
+
+    // Number filters.
+    t.register_filter("pluralize", make_filter(&filters::number::pluralize));
+    t.register_filter("round", make_filter(&filters::number::round));
+    t.register_filter("filesizeformat", make_filter(&filters::number::filesizeformat));
+
+    // Common filters: length, reverse, date, json_encode, as_str.
+    t.register_filter("length", make_filter(&filters::common::length));
+    t.register_filter("reverse", make_filter(&filters::common::reverse));
+    // date
+    t.register_filter("json_encode", make_filter(&filters::common::json_encode));
+    t.register_filter("as_str", make_filter(&filters::common::as_str));
+
+    // Object filter.
+    t.register_filter("get", make_filter(&filters::object::get));
+}
+
+void register_builtin_testers(Temra& t) {
+    (void)t;
+    // Tests: defined, undefined, odd, even, string, number, divisibleby, iterable, object,
+    // starting_with, ending_with, containing, matching.
+}
+
+void register_builtin_functions(Temra& t) {
+    (void)t;
+    // Functions: range, now, oops, get_random, get_env.
+}
+
+}  // namespace temra::builtins

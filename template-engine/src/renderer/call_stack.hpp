@@ -1,0 +1,54 @@
+#pragma once
+// The frames of one render over its context: variable lookup, set / set_global
+// assignments, loop state and the dump behind __publish_context.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "template-engine/src/context.hpp"
+#include "template-engine/src/errors.hpp"
+#include "template-engine/src/renderer/stack_frame.hpp"
+
+namespace temra {
+
+class CallStack {
+public:
+    CallStack(const Context& context, const Template& tpl);
+
+    void push_for_loop_frame(std::string_view name, ForLoop loop);
+    void push_macro_frame(std::string_view name, std::string_view ns, FrameVars variables, const Template& tpl);
+    void push_include_frame(std::string_view name, const Template& tpl);
+    void pop();
+
+    // A dotted name through the frames (top down, stopping after an origin or macro
+    // frame), then the context.
+    std::optional<Val> lookup(std::string_view name) const;
+    void add_assignment(std::string_view name, bool global, Val value);
+
+    Result<void> break_for_loop();
+    Result<void> continue_for_loop();
+    Result<void> increment_for_loop();
+    bool should_break_body() const;
+    bool should_break_for_loop() const;
+
+    // Every visible variable as one JSON object.
+    Json current_context_cloned() const;
+
+    const Template& active_template() const { return *top().active_template; }
+    const StackFrame& top() const;
+    StackFrame& top();
+    // Number of macro and include frames on the stack.
+    size_t call_depth() const { return call_depth_; }
+    const Context& context() const { return context_; }
+    // Frames on the stack; truncate_to drops the frames above a depth taken earlier
+    // (for failures that an evaluation swallows).
+    size_t size() const { return stack_.size(); }
+    void truncate_to(size_t size);
+
+private:
+    std::vector<StackFrame> stack_;
+    const Context& context_;
+    size_t call_depth_ = 0;
+};
+
+}  // namespace temra

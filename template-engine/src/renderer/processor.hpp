@@ -1,0 +1,94 @@
+#pragma once
+// The state of one render of one template and the walk over its nodes: variable
+// lookup, expression evaluation with the escaping decision, conditions and arithmetic,
+// macro calls, loops, includes, blocks and super().
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "template-engine/src/builtins/args.hpp"
+#include "template-engine/src/context.hpp"
+#include "template-engine/src/errors.hpp"
+#include "template-engine/src/renderer/call_stack.hpp"
+#include "template-engine/src/renderer/looked_up.hpp"
+#include "template-engine/src/renderer/macros.hpp"
+#include "template-engine/src/renderer/number.hpp"
+#include "template-engine/src/template.hpp"
+
+namespace temra {
+
+class Temra;
+
+// Macro and include frames nested deeper than this fail the render.
+inline constexpr size_t kMaxCallDepth = 128;
+
+struct BlockEntry {
+    std::string_view block;
+    std::string_view tpl;
+    size_t level;
+};
+
+class Processor {
+public:
+    Processor(const Template& tpl, const Temra& temra, const Context& context, bool should_escape);
+
+    // Renders the root template's nodes; a failure comes back wrapped in the location.
+    Result<void> render(std::string& out);
+    std::string get_error_location() const;
+
+    Result<void> render_body(const ast::NodeList& nodes, std::string& out);
+    Result<void> render_node(const ast::Node& node, std::string& out);
+    Result<void> render_for_loop(const ast::Forloop& loop, std::string& out);
+
+    // ---- lookup
+    Result<Val> lookup_ident(std::string_view path);
+    Result<Val> process_path(std::string_view path);
+
+    // ---- evaluation
+    Result<Val> eval_expression(const ast::Expr& expr);
+    Result<Val> get_default_value(const ast::Expr& expr);
+    Result<Json> eval_filter(const Json& value, const ast::FunctionCall& call, bool& escape_mark);
+    Result<Json> eval_temra_fn_call(const ast::FunctionCall& call, bool& escape_mark);
+
+    // ---- conditions and arithmetic
+    Result<bool> eval_as_bool(const ast::Expr& expr);
+    Result<bool> eval_in_condition(const ast::In& in);
+    Result<bool> eval_test(const ast::Test& test);
+    Result<std::optional<Num>> eval_expr_as_number(const ast::Expr& expr);
+    Result<std::optional<Num>> eval_as_number(const ast::ExprVal& val);
+
+    // ---- macros
+    Result<void> eval_macro_call(const ast::MacroCall& call, std::string& out);
+
+private:
+    // Steps 1 to 3 of evaluation; `escape` tells whether step 4 would escape the result.
+    Result<Val> eval_unescaped(const ast::Expr& expr, bool& escape, bool apply_negation = true);
+    Result<Val> eval_no_escape(const ast::Expr& expr);
+    Result<Val> eval_ident(const ast::Expr& expr, bool& mark, bool& done);
+    Result<Val> eval_string_concat(const ast::StringConcat& concat, bool& mark);
+    Result<Args> build_args(const ast::ArgMap& args, bool& failed_is_arg);
+    Result<bool> eval_logic(const ast::LogicExpr& logic);
+    void write_escaped(std::string& out, const Json& value, bool escape) const;
+
+    Result<void> render_block(const ast::Block& block, std::string& out);
+    Result<void> render_super(std::string& out);
+    Result<void> render_include(const ast::nodes::IncludeTag& include, std::string& out);
+    Result<void> render_filter_section(const ast::FilterSection& section, std::string& out);
+    const Template& level_template(const Template& base, size_t level) const;
+
+    const Template& template_;
+    const Template* root_;
+    const Temra& temra_;
+    CallStack call_stack_;
+    MacroCollection macros_;
+    std::vector<BlockEntry> block_stack_;
+    const Context& context_;
+    bool should_escape_;
+    // The context entries whose names begin with "__", handed to every filter and
+    // function call by reference.
+    std::vector<std::pair<std::string_view, const Json*>> page_context_;
+};
+
+}  // namespace temra

@@ -1,0 +1,265 @@
+// Expression evaluation: values, defaults, filters and function calls, and the
+// automatic-escaping decision.
+#include <fmt/format.h>
+
+#include "template-engine/src/renderer/processor.hpp"
+#include "template-engine/src/temra.hpp"
+#include "template-engine/src/utils.hpp"
+#include "template-engine/src/value/value.hpp"
+
+namespace temra {
+
+namespace {
+
+bool is_skipped_filter(std::string_view name) { return name == "safe" || name == "default"; }
+
+bool last_filter_is_safe(const ast::Expr& expr) { return !expr.filters.empty() && expr.filters.back().name == "safe"; }
+
+}  // namespace
+
+Result<Val> Processor::eval_no_escape(const ast::Expr& expr) {
+    bool saved = should_escape_;
+    should_escape_ = false;
+    Result<Val> r = eval_expression(expr);
+    should_escape_ = saved;
+    return r;
+}
+
+Result<Val> Processor::eval_expression(const ast::Expr& expr) {
+    bool escape = false;
+    Result<Val> v = eval_unescaped(expr, escape);
+    if (!v || !escape) return v;
+    return Val::own(Json(temra_.escape_fn()(*v->get().get_ptr<const Json::string_t*>())));
+}
+
+void Processor::write_escaped(std::string& out, const Json& value, bool escape) const {
+    if (!escape) {
+        value::append_output(out, value);
+        return;
+    }
+    const std::string& s = *value.get_ptr<const Json::string_t*>();
+    if (temra_.escape_fn() == &escape_html) {
+        value::append_escape_html(out, s);
+    } else {
+        out += temra_.escape_fn()(s);
+    }
+}
+
+Result<Val> Processor::eval_ident(const ast::Expr& expr, bool& mark, bool& done) {
+    const std::string& path = expr.val.as_ident();
+    mark = true;
+    Result<Val> found = lookup_ident(path);
+    if (found) {
+        if (!found->get().is_null() || !expr.has_default_filter()) return found;
+        return get_default_value(expr);
+    }
+    if (expr.has_default_filter()) return get_default_value(expr);
+    if (expr.negated) {
+        done = true;
+        return Val::own(Json(true));
+    }
+    return found;
+}
+
+Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool apply_negation) {
+    using K = ast::ExprKind;
+    bool mark = false;
+    Result<Val> value;
+    const ast::ExprVal& val = expr.val;
+    switch (val.kind()) {
+        case K::String:
+            value = Val::own(Json(val.as_string()));
+            mark = true;
+            break;
+        case K::Int:
+            value = Val::own(value::make_integer(val.as_int()));
+            break;
+        case K::Float:
+            value = Val::own(Json(val.as_float()));
+            break;
+        case K::Bool:
+            value = Val::own(Json(val.as_bool()));
+            break;
+        case K::Ident: {
+            bool done = false;
+            value = eval_ident(expr, mark, done);
+            if (done) {
+                escape = false;
+                return value;
+            }
+            break;
+        }
+        case K::Math: {
+            Result<std::optional<Num>> n = eval_as_number(val);
+            if (!n) return std::unexpected(Error::msg(n.error().display()));
+            value = *n ? Val::own((*n)->to_json()) : Val::own(Json("NaN"));
+            break;
+        }
+        case K::Logic: {
+            Result<bool> b = eval_as_bool(expr);
+            if (!b) return std::unexpected(std::move(b.error()));
+            value = Val::own(Json(*b));
+            break;
+        }
+        case K::Test: {
+            Result<bool> b = eval_test(val.as_test());
+            if (!b) return std::unexpected(std::move(b.error()));
+            value = Val::own(Json(*b));
+            break;
+        }
+        case K::In: {
+            Result<bool> b = eval_in_condition(val.as_in());
+            if (!b) return std::unexpected(std::move(b.error()));
+            value = Val::own(Json(*b));
+            break;
+        }
+        case K::MacroCall: {
+            const ast::MacroCall& call = val.as_macro_call();
+            Result<std::string> text = render_to_string([&] { return "macro " + call.name; },
+                                                        [&](std::string& buf) { return eval_macro_call(call, buf); });
+            if (!text) return std::unexpected(std::move(text.error()));
+            value = Val::own(Json(std::move(*text)));
+            break;
+        }
+        case K::FunctionCall: {
+            Result<Json> r = eval_temra_fn_call(val.as_function_call(), mark);
+            if (!r) return std::unexpected(std::move(r.error()));
+            value = Val::own(std::move(*r));
+            break;
+        }
+        case K::Array: {
+            Json::array_t items;
+            items.reserve(val.as_array().size());
+            for (const ast::Expr& item : val.as_array()) {
+                Result<Val> v = eval_expression(item);
+                if (!v) return std::unexpected(std::move(v.error()));
+                items.push_back(std::move(*v).into_owned());
+            }
+            value = Val::own(Json(std::move(items)));
+            break;
+        }
+        case K::StringConcat:
+            value = eval_string_concat(val.as_string_concat(), mark);
+            break;
+    }
+    if (!value) return value;
+
+    for (const ast::FunctionCall& filter : expr.filters) {
+        if (is_skipped_filter(filter.name)) continue;
+        Result<Json> r = eval_filter(value->get(), filter, mark);
+        if (!r) return std::unexpected(std::move(r.error()));
+        value = Val::own(std::move(*r));
+    }
+
+    if (apply_negation && expr.negated && !val.is(K::Logic)) {
+        escape = false;
+        return Val::own(Json(!value::is_truthy(value->get())));
+    }
+    escape = should_escape_ && mark && value->get().is_string() && !last_filter_is_safe(expr);
+    return value;
+}
+
+Result<Val> Processor::get_default_value(const ast::Expr& expr) {
+    const ast::ArgMap& args = expr.filters.front().args;
+    auto it = args.find("value");
+    if (it == args.end()) {
+        return std::unexpected(Error::msg("The `default` filter requires a `value` argument."));
+    }
+    return eval_expression(it->second);
+}
+
+Result<Val> Processor::eval_string_concat(const ast::StringConcat& concat, bool& mark) {
+    using K = ast::ExprKind;
+    std::string out;
+    auto append_value = [&](const Json& v) -> bool {
+        if (const auto* s = v.get_ptr<const Json::string_t*>()) {
+            out += *s;
+        } else if (v.is_number()) {
+            value::append_json(out, v);
+        } else {
+            return false;
+        }
+        return true;
+    };
+    for (const ast::ExprVal& part : concat.values) {
+        switch (part.kind()) {
+            case K::String:
+                out += part.as_string();
+                break;
+            case K::Int:
+                value::append_integer(out, part.as_int());
+                break;
+            case K::Float:
+                value::append_output_float(out, part.as_float());
+                break;
+            case K::Ident: {
+                Result<Val> v = lookup_ident(part.as_ident());
+                if (!v) return std::unexpected(std::move(v.error()));
+                if (!append_value(v->get())) {
+                    return std::unexpected(Error::msg(
+                        "Tried to concat a value that is not a string or a number from ident " + part.as_ident()));
+                }
+                break;
+            }
+            case K::FunctionCall: {
+                const ast::FunctionCall& call = part.as_function_call();
+                Result<Json> v = eval_temra_fn_call(call, mark);
+                if (!v) return std::unexpected(std::move(v.error()));
+                if (!append_value(*v)) {
+                    return std::unexpected(Error::msg(
+                        "Tried to concat a value that is not a string or a number from function call " + call.name));
+                }
+                break;
+            }
+            default:
+                break;  // the grammar admits no other part
+        }
+    }
+    return Val::own(Json(std::move(out)));
+}
+
+// Evaluated explicit arguments, then the page context's "__" entries over them.
+Result<Args> Processor::build_args(const ast::ArgMap& call_args, bool& failed_is_arg) {
+    Args args;
+    args.reserve(call_args.size() + page_context_.size());
+    for (const auto& [name, expr] : call_args) {
+        Result<Val> v = eval_no_escape(expr);
+        if (!v) {
+            failed_is_arg = true;
+            return std::unexpected(std::move(v.error()));
+        }
+        if (v->borrowed()) {
+            args.set_ref(name, v->get());
+        } else {
+            args.set_view(name, std::move(*v).into_owned());
+        }
+    }
+    for (const auto& [name, value] : page_context_) args.set_ref(name, *value);
+    return args;
+}
+
+Result<Json> Processor::eval_filter(const Json& value, const ast::FunctionCall& call, bool& escape_mark) {
+    const Filter* filter = temra_.get_filter(call.name);
+    if (!filter) return std::unexpected(Error(error_kind::FilterNotFound{call.name}));
+    escape_mark = !filter->is_safe();
+    bool failed_is_arg = false;
+    Result<Args> args = build_args(call.args, failed_is_arg);
+    if (!args) return std::unexpected(Error::call_filter(call.name, std::move(args.error())));
+    Result<Json> r = filter->filter(value, *args);
+    if (!r) return std::unexpected(Error::call_filter(call.name, std::move(r.error())));
+    return r;
+}
+
+Result<Json> Processor::eval_temra_fn_call(const ast::FunctionCall& call, bool& escape_mark) {
+    const Function* fn = temra_.get_function(call.name);
+    if (!fn) return std::unexpected(Error(error_kind::FunctionNotFound{call.name}));
+    escape_mark = !fn->is_safe();
+    bool failed_is_arg = false;
+    Result<Args> args = build_args(call.args, failed_is_arg);
+    if (!args) return std::unexpected(Error::call_function(call.name, std::move(args.error())));
+    Result<Json> r = fn->call(*args);
+    if (!r) return std::unexpected(Error::call_function(call.name, std::move(r.error())));
+    return r;
+}
+
+}  // namespace temra

@@ -1,0 +1,261 @@
+// Node rendering: texts, output tags, set tags, conditionals, loops, filter sections,
+// includes, blocks with super(), and macro calls.
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "template-engine/src/renderer/processor.hpp"
+#include "template-engine/src/temra.hpp"
+#include "template-engine/src/utils.hpp"
+#include "template-engine/src/value/value.hpp"
+
+namespace temra {
+
+namespace {
+[[noreturn]] void defect(const char* what) {
+    std::fprintf(stderr, "internal error: %s\n", what);
+    std::abort();
+}
+}  // namespace
+
+Result<void> Processor::render_body(const ast::NodeList& nodes, std::string& out) {
+    for (const ast::Node& node : nodes) {
+        if (Result<void> r = render_node(node, out); !r) return r;
+        if (call_stack_.should_break_body()) break;
+    }
+    return {};
+}
+
+Result<void> Processor::render_node(const ast::Node& node, std::string& out) {
+    namespace n = ast::nodes;
+    switch (node.kind()) {
+        case ast::NodeKind::Text:
+            out += node.as<n::Text>().text;
+            return {};
+        case ast::NodeKind::Raw:
+            out += node.as<n::Raw>().text;
+            return {};
+        case ast::NodeKind::VariableTag: {
+            bool escape = false;
+            Result<Val> v = eval_unescaped(node.as<n::VariableTag>().expr, escape);
+            if (!v) return std::unexpected(std::move(v.error()));
+            write_escaped(out, v->get(), escape);
+            return {};
+        }
+        case ast::NodeKind::SetTag: {
+            const ast::Assignment& a = node.as<n::SetTag>().assignment;
+            Result<Val> v = eval_no_escape(a.value);
+            if (!v) return std::unexpected(std::move(v.error()));
+            call_stack_.add_assignment(a.key, a.global, std::move(*v));
+            return {};
+        }
+        case ast::NodeKind::If: {
+            const ast::If& cond = node.as<n::If>().cond;
+            for (const ast::IfBranch& branch : cond.branches) {
+                Result<bool> b = eval_as_bool(branch.condition);
+                if (!b) return std::unexpected(std::move(b.error()));
+                if (*b) return render_body(branch.body, out);
+            }
+            if (cond.else_branch) return render_body(cond.else_branch->body, out);
+            return {};
+        }
+        case ast::NodeKind::Forloop:
+            return render_for_loop(node.as<n::Forloop>().loop, out);
+        case ast::NodeKind::FilterSection:
+            return render_filter_section(node.as<n::FilterSection>().section, out);
+        case ast::NodeKind::IncludeTag:
+            return render_include(node.as<n::IncludeTag>(), out);
+        case ast::NodeKind::Block:
+            return render_block(node.as<n::Block>().block, out);
+        case ast::NodeKind::SuperTag:
+            return render_super(out);
+        case ast::NodeKind::BreakTag:
+            return call_stack_.break_for_loop();
+        case ast::NodeKind::ContinueTag:
+            return call_stack_.continue_for_loop();
+        case ast::NodeKind::ExtendsTag:
+            return std::unexpected(
+                Error::msg(fmt::format("Inheritance in included templates is currently not supported: extended `{}`",
+                                       node.as<n::ExtendsTag>().name)));
+        case ast::NodeKind::MacroDefinition:
+            return std::unexpected(Error::invalid_macro_def(node.as<n::MacroDefinition>().def.name));
+        case ast::NodeKind::ImportMacroTag:
+        case ast::NodeKind::CommentTag:
+            return {};
+    }
+    return {};
+}
+
+Result<void> Processor::render_for_loop(const ast::Forloop& loop, std::string& out) {
+    using K = ast::ExprKind;
+    const ast::ExprVal& cval = loop.container.val;
+    std::string container_name;
+    switch (cval.kind()) {
+        case K::Ident: container_name = cval.as_ident(); break;
+        case K::FunctionCall: container_name = cval.as_function_call().name; break;
+        case K::Array: container_name = "an array literal"; break;
+        default:
+            return std::unexpected(Error::msg(fmt::format(
+                "Forloop containers have to be an ident or a function call (tried to iterate on '{}')",
+                ast::debug_text(cval))));
+    }
+    Result<Val> container = eval_no_escape(loop.container);
+    if (!container) return std::unexpected(std::move(container.error()));
+
+    std::optional<ForLoop> state;
+    const Json& c = container->get();
+    if (c.is_string() || c.is_array()) {
+        if (loop.key) {
+            return std::unexpected(Error::msg(fmt::format(
+                "Tried to iterate using key value on variable `{}`, but it isn't an object/map", container_name)));
+        }
+        state = c.is_string() ? ForLoop::from_string(loop.value, std::move(*container))
+                              : ForLoop::from_array(loop.value, std::move(*container));
+    } else if (c.is_object()) {
+        if (!loop.key) {
+            return std::unexpected(Error::msg(fmt::format(
+                "Tried to iterate using key value on variable `{}`, but it is missing a key", container_name)));
+        }
+        state = ForLoop::from_object(*loop.key, loop.value, std::move(*container));
+    } else {
+        return std::unexpected(Error::msg(
+            fmt::format("Tried to iterate on a container (`{}`) that has a unsupported type", container_name)));
+    }
+
+    size_t n = state->len();
+    if (n == 0) {
+        if (loop.else_body) return render_body(*loop.else_body, out);
+        return {};
+    }
+    call_stack_.push_for_loop_frame(loop.value, std::move(*state));
+    for (size_t i = 0; i < n; ++i) {
+        if (Result<void> r = render_body(loop.body, out); !r) return r;
+        if (call_stack_.should_break_for_loop()) break;
+        if (Result<void> r = call_stack_.increment_for_loop(); !r) return r;
+    }
+    call_stack_.pop();
+    return {};
+}
+
+Result<void> Processor::render_filter_section(const ast::FilterSection& section, std::string& out) {
+    Result<std::string> body = render_to_string([&] { return "filter " + section.filter.name; },
+                                                [&](std::string& buf) { return render_body(section.body, buf); });
+    if (!body) return std::unexpected(std::move(body.error()));
+    if (section.filter.name == "safe") {
+        out += *body;
+        return {};
+    }
+    bool mark = false;
+    Result<Json> r = eval_filter(Json(std::move(*body)), section.filter, mark);
+    if (!r) return std::unexpected(std::move(r.error()));
+    value::append_output(out, *r);
+    return {};
+}
+
+Result<void> Processor::render_include(const ast::nodes::IncludeTag& include, std::string& out) {
+    for (const std::string& name : include.names) {
+        const Template* tpl = temra_.get_template(name);
+        if (!tpl) continue;
+        if (Result<void> r = macros_.add_macros_from_template(temra_, *tpl); !r) return r;
+        if (call_stack_.call_depth() >= kMaxCallDepth) {
+            return std::unexpected(Error::msg(fmt::format(
+                "Include of template '{}' is nested more than {} levels deep", name, kMaxCallDepth)));
+        }
+        call_stack_.push_include_frame(tpl->name, *tpl);
+        if (Result<void> r = render_body(tpl->ast, out); !r) return r;
+        call_stack_.pop();
+        return {};
+    }
+    if (include.optional) return {};
+    std::string list = "[";
+    for (size_t i = 0; i < include.names.size(); ++i) {
+        if (i) list += ", ";
+        list += include.names[i];
+    }
+    list += "]";
+    return std::unexpected(Error::template_not_found(list));
+}
+
+const Template& Processor::level_template(const Template& base, size_t level) const {
+    if (level == 0) return base;
+    const Template* t = temra_.get_template(base.ancestors[level - 1]);
+    if (!t) defect("an ancestor template is not loaded");
+    return *t;
+}
+
+Result<void> Processor::render_block(const ast::Block& block, std::string& out) {
+    const Template& active = call_stack_.active_template();
+    for (size_t level = 0; level <= active.ancestors.size(); ++level) {
+        const Template& t = level_template(active, level);
+        auto chain = t.block_chains.find(block.name);
+        if (chain == t.block_chains.end()) continue;
+        const ast::Block& def = chain->second.front().second;
+        block_stack_.push_back({block.name, t.name, level});
+        if (Result<void> r = render_body(def.body, out); !r) return r;
+        block_stack_.pop_back();
+        return {};
+    }
+    return render_body(block.body, out);
+}
+
+Result<void> Processor::render_super(std::string& out) {
+    if (!block_stack_.empty()) {
+        BlockEntry entry = block_stack_.back();
+        for (size_t next = entry.level + 1; next <= template_.ancestors.size(); ++next) {
+            const Template& t = level_template(template_, next);
+            auto chain = t.block_chains.find(std::string(entry.block));
+            if (chain == t.block_chains.end()) continue;
+            const ast::Block& def = chain->second.front().second;
+            block_stack_.push_back({entry.block, t.name, next});
+            if (Result<void> r = render_body(def.body, out); !r) return r;
+            block_stack_.pop_back();
+            return {};
+        }
+    }
+    return std::unexpected(Error::msg("Tried to use super() in the top level block"));
+}
+
+Result<void> Processor::eval_macro_call(const ast::MacroCall& call, std::string& out) {
+    std::string_view lookup_name;
+    if (!block_stack_.empty()) {
+        lookup_name = block_stack_.back().tpl;
+    } else if (template_.name != root_->name) {
+        lookup_name = root_->name;
+    } else {
+        lookup_name = call_stack_.active_template().name;
+    }
+    Result<FoundMacro> found = macros_.lookup_macro(lookup_name, call.ns, call.name);
+    if (!found) return std::unexpected(std::move(found.error()));
+    const ast::MacroDefinition& def = *found->def;
+
+    FrameVars vars;
+    vars.reserve(def.args.size());
+    for (const auto& [arg_name, default_value] : def.args) {
+        const ast::Expr* source = nullptr;
+        if (auto given = call.args.find(arg_name); given != call.args.end()) {
+            source = &given->second;
+        } else if (default_value) {
+            source = &*default_value;
+        } else {
+            return std::unexpected(
+                Error::msg(fmt::format("Macro `{}` is missing the argument `{}`", call.name, arg_name)));
+        }
+        Result<Val> v = eval_no_escape(*source);
+        if (!v) return std::unexpected(std::move(v.error()));
+        vars.emplace_back(arg_name, std::move(*v));
+    }
+
+    const Template* macro_tpl = temra_.get_template(found->tpl_name);
+    if (!macro_tpl) return std::unexpected(Error::template_not_found(found->tpl_name));
+    if (call_stack_.call_depth() >= kMaxCallDepth) {
+        return std::unexpected(Error::msg(fmt::format("Macro `{}::{}` is nested more than {} levels deep", call.ns,
+                                                      call.name, kMaxCallDepth)));
+    }
+    call_stack_.push_macro_frame(call.name, call.ns, std::move(vars), *macro_tpl);
+    if (Result<void> r = render_body(def.body, out); !r) return r;
+    call_stack_.pop();
+    return {};
+}
+
+}  // namespace temra

@@ -1,0 +1,46 @@
+#pragma once
+// One frame of a render's call stack: the origin of the render, a macro call, a for
+// loop or an include.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "template-engine/src/renderer/for_loop.hpp"
+#include "template-engine/src/renderer/looked_up.hpp"
+#include "template-engine/src/template.hpp"
+
+namespace temra {
+
+enum class FrameKind { Origin, Macro, ForLoop, Include };
+
+// Frame variables; names are borrowed from the template trees.
+using FrameVars = std::vector<std::pair<std::string_view, Val>>;
+
+struct StackFrame {
+    std::string_view name;
+    FrameKind kind = FrameKind::Origin;
+    FrameVars variables;
+    std::optional<ForLoop> for_loop;
+    std::string_view macro_namespace;  // macro frames only
+    const Template* active_template = nullptr;
+
+    // The value of a (dotted) name inside this frame, if it has one.
+    std::optional<Val> find_value(std::string_view name) const;
+    // Empties the variables of a loop frame.
+    void clear_context() {
+        if (for_loop) variables.clear();
+    }
+    // Replaces or adds a variable.
+    void set_variable(std::string_view name, Val value);
+    const Val* variable(std::string_view name) const;
+};
+
+// A dotted tail resolved inside a value: borrowed part of a borrowed value, a copy of
+// the part of an owned one.
+std::optional<Val> value_by_pointer(std::string_view tail, const Val& value);
+// The same on a plain value; the result points into `root`.
+const Json* resolve_dotted(const Json& root, std::string_view tail);
+
+}  // namespace temra

@@ -1,0 +1,108 @@
+#pragma once
+// The template set: parsed templates by name with their inheritance chains, the
+// registered filters, tests and functions, and the rule for automatic escaping.
+//
+// A set is built and filled by one owner, then published and only read: any number of
+// renders may run over it at once on different threads. Changing a set needs exclusive
+// use; the system builds a new set and publishes it whole.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "template-engine/src/builtins/filters.hpp"
+#include "template-engine/src/builtins/functions.hpp"
+#include "template-engine/src/builtins/testers.hpp"
+#include "template-engine/src/context.hpp"
+#include "template-engine/src/errors.hpp"
+#include "template-engine/src/template.hpp"
+
+namespace temra {
+
+// Hashing that lets the maps be searched with a string_view.
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class V>
+using NameMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
+
+using EscapeFn = std::string (*)(std::string_view);
+
+class Temra {
+public:
+    // Empty maps, suffixes ".html", ".htm", ".xml", escaping with escape_html; no built-ins.
+    Temra();
+    // A new set with the built-in filters, tests and functions registered.
+    static Temra default_();
+
+    // Deep copy of the templates; the registered objects are shared, not copied.
+    Temra clone() const { return *this; }
+
+    void register_filter(std::string name, FilterPtr filter);
+    void register_function(std::string name, FunctionPtr function);
+    // Used by the built-in registration (tests otherwise enter a set through extend).
+    void register_test(std::string name, TestPtr test);
+
+    // Parses each (name, source) pair and stores it under its name, replacing a template of
+    // that name; then rebuilds the inheritance chains and checks the macro imports.
+    template <class Range>
+    Result<void> add_raw_templates(const Range& templates) {
+        for (const auto& [name, source] : templates) {
+            if (Result<void> r = add_parsed(name, source); !r) return r;
+        }
+        return finish_adding();
+    }
+    Result<void> add_raw_template(std::string_view name, std::string_view source);
+
+    // Recomputes `ancestors` and `block_chains` of every template.
+    Result<void> build_inheritance_chains();
+    // Every template imported for macros must be in the set.
+    Result<void> check_macro_files() const;
+
+    // Adds the templates, filters, tests and functions of `other` that this set lacks
+    // (this set wins on names present in both), then rebuilds and re-checks.
+    Result<void> extend(const Temra& other);
+
+    // Renders the named template with the context.
+    Result<std::string> render(std::string_view name, const Context& context) const;
+    // Renders a source text as the template "__temra_one_off", which is removed again
+    // afterwards, whatever happened.
+    Result<std::string> render_str(std::string_view source, const Context& context);
+    // Renders a source text with a fresh default set; escaped when `autoescape`.
+    static Result<std::string> one_off(std::string_view source, const Context& context, bool autoescape);
+
+    const Template* get_template(std::string_view name) const;
+    bool contains_template(std::string_view name) const { return get_template(name) != nullptr; }
+    const NameMap<Template>& templates() const { return templates_; }
+
+    const Filter* get_filter(std::string_view name) const;
+    const Test* get_test(std::string_view name) const;
+    const Function* get_function(std::string_view name) const;
+    const NameMap<FilterPtr>& filters() const { return filters_; }
+    const NameMap<TestPtr>& testers() const { return testers_; }
+    const NameMap<FunctionPtr>& functions() const { return functions_; }
+
+    const std::vector<std::string>& autoescape_suffixes() const { return autoescape_suffixes_; }
+    void set_autoescape_suffixes(std::vector<std::string> suffixes) { autoescape_suffixes_ = std::move(suffixes); }
+    EscapeFn escape_fn() const { return escape_fn_; }
+
+    // Whether a template of this name (or path) renders with automatic escaping.
+    bool should_escape(std::string_view name_or_path) const;
+
+private:
+    Result<void> add_parsed(std::string_view name, std::string_view source);
+    Result<void> finish_adding();
+
+    NameMap<Template> templates_;
+    NameMap<FilterPtr> filters_;
+    NameMap<TestPtr> testers_;
+    NameMap<FunctionPtr> functions_;
+    std::vector<std::string> autoescape_suffixes_;
+    EscapeFn escape_fn_;
+};
+
+}  // namespace temra
