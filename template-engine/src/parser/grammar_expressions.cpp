@@ -1,6 +1,11 @@
 // Expressions: values, arithmetic, filters, concatenation, comparisons, membership,
 // logic, arrays, calls, tests and macro heads. No precedence is applied here: the tree
 // builder groups the flat runs.
+//
+// The alternatives of a value try the same operand several times at one place (an
+// `in` condition, then a comparison; a concatenation, then a plain value), which would
+// cost four times more work per level of nested calls. `fn_call` and
+// `basic_expr_filter` keep their results per position to make that linear.
 #include "template-engine/src/parser/grammar_rules.hpp"
 
 namespace temra::parser::grammar {
@@ -19,7 +24,7 @@ TEMRA_RULE(basic_val, Silent,
                   call<dotted_square_bracket_ident>, call<float_>, call<int_>))
 TEMRA_RULE(basic_op, Silent, choice(call<op_plus>, call<op_minus>, call<op_times>, call<op_slash>, call<op_modulo>))
 TEMRA_RULE(basic_expr, Normal, seq(math_operand, star(seq(call<basic_op>, math_operand))))
-TEMRA_RULE(basic_expr_filter, NonAtomic, seq(call<basic_expr>, star(call<filter>)))
+TEMRA_MEMO_RULE(basic_expr_filter, NonAtomic, seq(call<basic_expr>, star(call<filter>)))
 TEMRA_RULE(string_expr_filter, NonAtomic, seq(choice(call<string_concat>, call<string>), star(call<filter>)))
 TEMRA_RULE(comparison_val, Normal, seq(call<basic_expr_filter>, star(seq(call<basic_op>, call<basic_expr_filter>))))
 TEMRA_RULE(comparison_op, Silent,
@@ -40,7 +45,7 @@ TEMRA_RULE(kwarg, Normal, seq(call<ident>, ch('='), value_or_array))
 TEMRA_RULE(kwarg_omit_indent, Normal, value_or_array)
 TEMRA_RULE(kwargs, Silent,
            seq(choice(call<kwarg>, call<kwarg_omit_indent>), star(seq(ch(','), call<kwarg>)), opt(ch(','))))
-TEMRA_RULE(fn_call, NonAtomic, seq(call<ident>, ch('('), opt(call<kwargs>), ch(')')))
+TEMRA_MEMO_RULE(fn_call, NonAtomic, seq(call<ident>, ch('('), opt(call<kwargs>), ch(')')))
 TEMRA_RULE(filter, Normal, seq(ch('|'), choice(call<fn_call>, call<ident>)))
 TEMRA_RULE(macro_def_arg, CompoundAtomic,
            seq(call<ident>, opt(seq(ch('='), choice(call<boolean>, call<string>, call<float_>, call<int_>)))))

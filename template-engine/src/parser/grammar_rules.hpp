@@ -133,6 +133,14 @@ bool whitespace_char(State& s);
         return s.rule<peg::Kind::kind>(static_cast<std::uint16_t>(Rule::name), def);     \
     }
 
+// The same for a rule whose results are kept per position (see State::memo_rule): used
+// where ordered choices try the same rule at the same place several times over.
+#define TEMRA_MEMO_RULE(name, kind, ...)                                                \
+    bool name(State& s) {                                                              \
+        static constexpr auto def = __VA_ARGS__;                                         \
+        return s.memo_rule<peg::Kind::kind>(static_cast<std::uint16_t>(Rule::name), def); \
+    }
+
 inline constexpr auto ws = call<WHITESPACE>;
 inline constexpr auto alpha_ = set("a-zA-Z_");
 inline constexpr auto alnum_ = set("a-zA-Z_0-9");

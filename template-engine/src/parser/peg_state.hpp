@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "template-engine/src/parser/peg_failure.hpp"
@@ -39,8 +40,9 @@ public:
         std::size_t spans;
     };
 
-    State(std::string_view source, WhitespaceFn whitespace, std::size_t max_depth)
-        : src_(source), whitespace_(whitespace), max_depth_(max_depth) {
+    // `memoize` switches the result memo of `memo_rule` on (off: every call runs).
+    State(std::string_view source, WhitespaceFn whitespace, std::size_t max_depth, bool memoize = true)
+        : src_(source), whitespace_(whitespace), max_depth_(max_depth), memoize_(memoize) {
         spans_.reserve(source.size() / 4 + 16);
     }
 
@@ -76,6 +78,7 @@ public:
             return false;
         }
         ++depth_;
+        if (depth_ > peak_) peak_ = depth_;
         bool ok;
         if constexpr (K == Kind::Silent) {
             ok = body(*this);
@@ -89,6 +92,85 @@ public:
             ok = in_context(Context::NonAtomic, [id, &body](State& s) { return s.core(id, body); });
         }
         --depth_;
+        return ok;
+    }
+
+    // `rule` for a compound-atomic or non-atomic rule whose result is kept per position:
+    // a second call at the same position reuses the span subtree and end position, and
+    // applies the same change to the failure record that running it again would make.
+    // When that change cannot be derived from the first run, the rule simply runs again.
+    //
+    // Why the change can be derived: every record the rule's run makes lies at or after
+    // its start. Records below the farthest position are dropped, so only the records at
+    // q, the farthest position any of them reached, survive. While the farthest position
+    // is q, every operation on the lists there (truncating to the length a rule saw when
+    // it began, appending) is relative, so the run appends the same suffix S whatever was
+    // there before; when the farthest position was below q, the first record at q
+    // cleared the lists and S is all of them. Hence: farthest > q: no change; == q:
+    // append S; < q: farthest = q, lists = S.
+    template <Kind K, class P>
+    bool memo_rule(std::uint16_t id, const P& body) {
+        static_assert(K == Kind::CompoundAtomic || K == Kind::NonAtomic, "the memo needs a context-free rule");
+        if (!memoize_ || look_ != Lookahead::None || stopped_) return rule<K>(id, body);
+        const std::uint64_t key = (static_cast<std::uint64_t>(pos_) << 16) | id;
+        if (const auto it = memo_.find(key); it != memo_.end() && replay(it->second)) return it->second.ok;
+
+        const std::size_t saved_max_track = max_track_;
+        const bool saved_any_track = any_track_;
+        const std::size_t saved_peak = peak_;
+        max_track_ = 0;
+        any_track_ = false;
+        peak_ = depth_;
+        const std::size_t entry_depth = depth_;
+        const std::size_t entry_pos = pos_;
+        const std::size_t entry_attempt_pos = attempt_pos_;
+        const std::size_t entry_pos_len = pos_attempts_.size();
+        const std::size_t entry_neg_len = neg_attempts_.size();
+        const std::size_t entry_spans = spans_.size();
+
+        const bool ok = rule<K>(id, body);
+
+        if (!stopped_) {
+            MemoEntry e;
+            e.ok = ok;
+            e.end = pos_;
+            e.spans_at = memo_spans_.size();
+            memo_spans_.insert(memo_spans_.end(), spans_.begin() + static_cast<std::ptrdiff_t>(entry_spans),
+                               spans_.end());
+            e.spans_len = memo_spans_.size() - e.spans_at;
+            e.has_records = any_track_;
+            e.q = max_track_;
+            e.rel_peak = peak_ - entry_depth;
+            if (any_track_) {
+                std::size_t from_pos = 0;
+                std::size_t from_neg = 0;
+                if (entry_attempt_pos > e.q) {
+                    e.suffix_known = false;
+                } else if (entry_attempt_pos == e.q) {
+                    from_pos = entry_pos_len;
+                    from_neg = entry_neg_len;
+                    e.suffix_known = pos_attempts_.size() >= from_pos && neg_attempts_.size() >= from_neg;
+                }
+                if (e.suffix_known) {
+                    // With q beyond the start, no rule that began at q is still running, so
+                    // nothing will truncate or count these records again: only which ids
+                    // they are matters, and S is kept without repeats (this keeps the lists
+                    // from growing with every reuse).
+                    const bool settled = entry_pos < e.q;
+                    e.pos_at = memo_ids_.size();
+                    e.pos_len = keep_suffix(pos_attempts_, from_pos, settled);
+                    e.neg_at = memo_ids_.size();
+                    e.neg_len = keep_suffix(neg_attempts_, from_neg, settled);
+                }
+            }
+            memo_.insert_or_assign(key, e);
+        }
+
+        if (saved_any_track) {
+            max_track_ = any_track_ ? std::max(saved_max_track, max_track_) : saved_max_track;
+            any_track_ = true;
+        }
+        peak_ = std::max(saved_peak, peak_);
         return ok;
     }
 
@@ -167,6 +249,7 @@ private:
     void track(std::uint16_t id, std::size_t p, std::size_t pos_index, std::size_t neg_index,
                std::size_t prev_attempts) {
         if (ctx_ == Context::Atomic || stopped_) return;
+        note_record(p);
         const std::size_t curr = attempts_at(p);
         if (curr > prev_attempts && curr - prev_attempts == 1) return;
         if (p == attempt_pos_) {
@@ -179,6 +262,62 @@ private:
             attempt_pos_ = p;
         }
         if (p == attempt_pos_) (look_ != Lookahead::Negative ? pos_attempts_ : neg_attempts_).push_back(id);
+    }
+
+    struct MemoEntry {
+        bool ok = false;
+        std::size_t end = 0;
+        std::size_t spans_at = 0, spans_len = 0;  // in memo_spans_
+        bool has_records = false;                  // the run recorded anything
+        std::size_t q = 0;                         // farthest position it recorded at
+        bool suffix_known = true;                  // S below is known
+        std::size_t pos_at = 0, pos_len = 0;       // S of the expected list, in memo_ids_
+        std::size_t neg_at = 0, neg_len = 0;       // S of the unexpected list, in memo_ids_
+        std::size_t rel_peak = 0;                  // deepest nesting below the call
+    };
+
+    // Applies a kept result, or returns false when it must be run again.
+    bool replay(const MemoEntry& e) {
+        if (depth_ + e.rel_peak > max_depth_) return false;
+        if (e.has_records) {
+            if (attempt_pos_ < e.q || attempt_pos_ == e.q) {
+                if (!e.suffix_known) return false;
+                if (attempt_pos_ < e.q) {
+                    attempt_pos_ = e.q;
+                    pos_attempts_.clear();
+                    neg_attempts_.clear();
+                }
+                pos_attempts_.insert(pos_attempts_.end(), memo_ids_.begin() + static_cast<std::ptrdiff_t>(e.pos_at),
+                                     memo_ids_.begin() + static_cast<std::ptrdiff_t>(e.pos_at + e.pos_len));
+                neg_attempts_.insert(neg_attempts_.end(), memo_ids_.begin() + static_cast<std::ptrdiff_t>(e.neg_at),
+                                     memo_ids_.begin() + static_cast<std::ptrdiff_t>(e.neg_at + e.neg_len));
+            }
+            note_record(e.q);
+        }
+        peak_ = std::max(peak_, depth_ + e.rel_peak);
+        if (e.ok) {
+            pos_ = e.end;
+            spans_.insert(spans_.end(), memo_spans_.begin() + static_cast<std::ptrdiff_t>(e.spans_at),
+                          memo_spans_.begin() + static_cast<std::ptrdiff_t>(e.spans_at + e.spans_len));
+        }
+        return true;
+    }
+
+    // Appends list[from..] to memo_ids_ (sorted, without repeats when `as_set`); its length.
+    std::size_t keep_suffix(const std::vector<std::uint16_t>& list, std::size_t from, bool as_set) {
+        const std::size_t at = memo_ids_.size();
+        memo_ids_.insert(memo_ids_.end(), list.begin() + static_cast<std::ptrdiff_t>(from), list.end());
+        if (as_set) {
+            std::sort(memo_ids_.begin() + static_cast<std::ptrdiff_t>(at), memo_ids_.end());
+            memo_ids_.erase(std::unique(memo_ids_.begin() + static_cast<std::ptrdiff_t>(at), memo_ids_.end()),
+                            memo_ids_.end());
+        }
+        return memo_ids_.size() - at;
+    }
+
+    void note_record(std::size_t p) {
+        if (!any_track_ || p > max_track_) max_track_ = p;
+        any_track_ = true;
     }
 
     void stop_too_deep() {
@@ -205,6 +344,15 @@ private:
     std::vector<std::uint16_t> neg_attempts_;
     bool stopped_ = false;
     std::size_t stop_pos_ = 0;
+
+    // Result memo of memo_rule, and what the innermost memoized run did so far.
+    bool memoize_;
+    std::unordered_map<std::uint64_t, MemoEntry> memo_;
+    std::vector<SpanNode> memo_spans_;
+    std::vector<std::uint16_t> memo_ids_;
+    std::size_t max_track_ = 0;
+    bool any_track_ = false;
+    std::size_t peak_ = 0;
 };
 
 }  // namespace temra::peg

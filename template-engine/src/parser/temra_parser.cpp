@@ -46,10 +46,8 @@ std::vector<Rule> to_rules(const std::vector<std::uint16_t>& ids) {
     return out;
 }
 
-}  // namespace
-
-std::expected<ParseTree, Failure> TemraParser::parse(Rule rule, std::string_view text) {
-    peg::State state(text, grammar::whitespace_char, MAX_RULE_DEPTH);
+std::expected<ParseTree, Failure> run(Rule rule, std::string_view text, bool memoize) {
+    peg::State state(text, grammar::whitespace_char, MAX_RULE_DEPTH, memoize);
     const bool ok = RULES[static_cast<std::size_t>(rule)](state);
     if (state.stopped()) {
         Failure failure;
@@ -64,6 +62,16 @@ std::expected<ParseTree, Failure> TemraParser::parse(Rule rule, std::string_view
     failure.expected = to_rules(state.expected());
     failure.unexpected = to_rules(state.unexpected());
     return std::unexpected(std::move(failure));
+}
+
+}  // namespace
+
+std::expected<ParseTree, Failure> TemraParser::parse(Rule rule, std::string_view text) {
+    return run(rule, text, true);
+}
+
+std::expected<ParseTree, Failure> detail::parse_without_memo(Rule rule, std::string_view text) {
+    return run(rule, text, false);
 }
 
 std::string syntax_report(std::string_view source, const Failure& failure) {

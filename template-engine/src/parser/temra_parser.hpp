@@ -16,8 +16,10 @@ using Pairs = peg::PairRange<Rule>;
 using ParseTree = peg::ParseTree<Rule>;
 using Failure = peg::Failure<Rule>;
 
-// Rule calls may nest this deep; a deeper source fails with FailureCause::TooDeep.
-inline constexpr std::size_t MAX_RULE_DEPTH = 1000;
+// Rule calls may nest this deep; a deeper source fails with FailureCause::TooDeep. About
+// 220 nested calls, 1000 nested ifs or 2000 parentheses; the stack this takes stays
+// under 1 MB in optimised builds and under 2 MB unoptimised.
+inline constexpr std::size_t MAX_RULE_DEPTH = 2000;
 
 struct TemraParser {
     // Runs `rule` from offset 0 of `text`. On success the tree's top-level spans are the
@@ -26,6 +28,12 @@ struct TemraParser {
     // must outlive the tree. Other rules need not consume the whole text.
     static std::expected<ParseTree, Failure> parse(Rule rule, std::string_view text);
 };
+
+namespace detail {
+// The entry with the result memo off: every rule call runs. For tests that check the
+// memo changes nothing.
+std::expected<ParseTree, Failure> parse_without_memo(Rule rule, std::string_view text);
+}  // namespace detail
 
 // The display text of a rule in syntax errors ("an integer", "`%}` or `-%}`").
 std::string_view display_name(Rule rule);
