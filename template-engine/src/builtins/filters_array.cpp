@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "template-engine/src/builtins/sort_unique.hpp"
+#include "template-engine/src/context.hpp"
 
 namespace temra::builtins::filters::array {
 namespace {
@@ -17,42 +18,6 @@ Result<const Json::array_t*> array_value(std::string_view filter, const Json& va
     const Json::array_t* array = value::as_array(value);
     if (!array) return std::unexpected(value_type_error(filter, "Vec<Value>", value));
     return array;
-}
-
-// A dotted attribute path as a JSON Pointer: "a.b" is "/a/b"; with double quotes in
-// the path, a quoted run is one segment, dots included ("a.\"b.c\"" is "/a/b.c").
-// Nothing is escaped, so "~" keeps its pointer meaning.
-std::string attribute_pointer(std::string_view path) {
-    std::string pointer = "/";
-    if (path.find('"') == std::string_view::npos) {
-        for (char c : path) pointer += c == '.' ? '/' : c;
-        return pointer;
-    }
-    bool first = true;
-    size_t i = 0;
-    while (i < path.size()) {
-        if (path[i] == '.') {
-            ++i;
-            continue;
-        }
-        size_t end = std::string_view::npos;
-        if (path[i] == '"') {
-            size_t close = path.find('"', i + 1);
-            if (close != std::string_view::npos) end = close + 1;
-        }
-        if (end == std::string_view::npos) {
-            end = path.find('.', i);
-            if (end == std::string_view::npos) end = path.size();
-        }
-        std::string_view segment = path.substr(i, end - i);
-        while (!segment.empty() && segment.front() == '"') segment.remove_prefix(1);
-        while (!segment.empty() && segment.back() == '"') segment.remove_suffix(1);
-        if (!first) pointer += '/';
-        pointer += segment;
-        first = false;
-        i = end;
-    }
-    return pointer;
 }
 
 // The key of `element` under `pointer`, the element itself when there is none.
@@ -76,7 +41,7 @@ Result<KeyPath> key_path(std::string_view filter, const Args& args) {
     KeyPath path;
     if (*attribute && !(*attribute)->empty()) {
         path.text = **attribute;
-        path.pointer = attribute_pointer(path.text);
+        path.pointer = get_json_pointer(path.text);
     }
     return path;
 }
@@ -85,7 +50,7 @@ Result<KeyPath> key_path(std::string_view filter, const Args& args) {
 Result<std::string> required_pointer(std::string_view filter, const Args& args, std::string_view missing) {
     auto attribute = required_string_arg(filter, args, "attribute", missing);
     if (!attribute) return std::unexpected(std::move(attribute.error()));
-    return attribute_pointer(*attribute);
+    return get_json_pointer(*attribute);
 }
 
 // The JSON kind for the "multiple types" check; the integer kinds and floats are one.
