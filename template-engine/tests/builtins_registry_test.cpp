@@ -65,10 +65,13 @@ TEST(BuiltinRegistry, RegisteringANameReplacesTheBuiltIn) {
     set.register_filter("upper", temra::make_filter([](const temra::Json&, const temra::Args&) -> temra::Result<temra::Json> {
                             return temra::Json("replaced");
                         }));
-    ASSERT_TRUE(set.add_raw_template("t.txt", "{{ 'x' | upper }}"));
+    set.register_filter("date", temra::make_filter([](const temra::Json&, const temra::Args&) -> temra::Result<temra::Json> {
+                            return temra::Json("site date");
+                        }));
+    ASSERT_TRUE(set.add_raw_template("t.txt", "{{ 'x' | upper }} {{ 0 | date }}"));
     auto out = set.render("t.txt", temra::Context());
     ASSERT_TRUE(out) << out.error().display();
-    EXPECT_EQ(*out, "replaced");
+    EXPECT_EQ(*out, "replaced site date");
 }
 
 TEST(BuiltinRegistry, OutputIsEscapedUnlessSafe) {
@@ -114,6 +117,12 @@ TEST(BuiltinRegistry, FilterErrorsAreWrappedByTheCall) {
     ASSERT_GE(chain.size(), 2u);
     EXPECT_EQ(chain[chain.size() - 2], "Filter call 'upper' failed");
     EXPECT_EQ(chain.back(), "Filter `upper` was called on an incorrect value: got `42` but expected a String");
+    // The filter's own error: a plain message without a cause.
+    const temra::ErrorCause* last = &r.error();
+    while (last->source()) last = last->source().get();
+    const auto* own = dynamic_cast<const temra::Error*>(last);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->is<temra::error_kind::Msg>());
 }
 
 }  // namespace
