@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "base/src/embed.hpp"
+#include "tpls/src/load_tpls.hpp"
 
 namespace tpls {
 
-class TplDirSource : public embed::Embed {
+class TplDirSource : public embed::Embed, public LoadTpls {
 public:
     // Keeps the path as given; the directory need not exist yet.
     static TplDirSource new_(std::string dir) { return TplDirSource(std::move(dir)); }
@@ -23,6 +24,12 @@ public:
     // The "/"-separated names of all regular files below dir, links followed (link
     // cycles end), each directory in name order; unreadable entries are left out.
     std::vector<std::string> iter() const override;
+
+    // Loads every template file (*.html, *.sql, *.svg, *.md at any depth; the name is
+    // the "/"-separated path below the canonical dir) with the two text rewrites into a
+    // new set with the built-ins, then equips it with register_fn; the manifests come
+    // from `assets`, or from this directory when null. Any failure ends the whole load.
+    utils::Result<temra::Temra> load_with_assets(const embed::Embed* assets) override;
 
 private:
     std::string dir_;

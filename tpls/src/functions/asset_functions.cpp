@@ -1,0 +1,78 @@
+#include "tpls/src/functions/asset_functions.hpp"
+
+#include "tpls/src/setup.hpp"
+
+namespace tpls {
+
+namespace {
+
+std::optional<std::string> string_arg(const temra::Args& args, std::string_view name) {
+    const temra::Json* value = args.get(name);
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+bool is_absolute_url(std::string_view url) {
+    return url.starts_with("/") || url.starts_with("http://") || url.starts_with("https://");
+}
+
+}  // namespace
+
+std::string cdn_prefix(const std::optional<std::string>& cdn) {
+    if (cdn && !cdn->empty()) return *cdn;
+    if (auto settings = setup::SetupConf::shared()) return settings->cdn_prefix;
+    return {};
+}
+
+std::string Assets::to_html(AssetType type, const std::optional<std::string>& cdn) const {
+    std::string prefix = cdn_prefix(cdn);
+    auto found = assets.find(type);
+    if (found == assets.end()) return {};
+    std::string out;
+    out.reserve(found->second.size() * 200);
+    for (const std::string& url : found->second) {
+        const bool absolute = is_absolute_url(url);
+        if (type == AssetType::CSS) {
+            out += "<link rel=\"stylesheet\" href=\"";
+        } else {
+            out += "<script async src=\"";
+        }
+        if (!absolute) out += prefix;
+        out += url;
+        out += type == AssetType::CSS ? "\"></link>" : "\"></script>";
+    }
+    return out;
+}
+
+temra::Result<temra::Json> FuncAssets::call(const temra::Args& args) const {
+    auto type = string_arg(args, "type");
+    if (!type) return std::unexpected(temra::Error::msg("invalid parameter: type"));
+    auto section = string_arg(args, "section");
+    if (!section) return std::unexpected(temra::Error::msg("invalid parameter: section"));
+    auto cdn = string_arg(args, "cdn");
+    const Assets* entry = nullptr;
+    if (context_->assets_manifest) {
+        auto found = context_->assets_manifest->entrypoints.find(*section);
+        if (found != context_->assets_manifest->entrypoints.end()) entry = &found->second;
+    }
+    if (!entry) return std::unexpected(temra::Error::msg("not found assets: " + *section));
+    auto asset_type = asset_type_from(*type);
+    if (!asset_type) return std::unexpected(temra::Error::msg("Matching variant not found"));
+    return temra::Json(entry->to_html(*asset_type, cdn));
+}
+
+temra::Result<temra::Json> FuncImgSrc::call(const temra::Args& args) const {
+    auto cdn = string_arg(args, "cdn");
+    auto file = string_arg(args, "file");
+    if (!file) return std::unexpected(temra::Error::msg("invalid parameter: file"));
+    std::optional<std::string> published;
+    if (context_->image_manifest) published = context_->image_manifest->get(*file);
+    if (!published) return std::unexpected(temra::Error::msg("not found img asset: " + *file));
+    return temra::Json(cdn_prefix(cdn) + *published);
+}
+
+temra::Result<temra::Json> FuncAssetsPrefix::call(const temra::Args& args) const {
+    return temra::Json(cdn_prefix(string_arg(args, "cdn")));
+}
+
+}  // namespace tpls
