@@ -1,0 +1,28 @@
+#include "sorvik-publish/src/preview/inputs.hpp"
+
+#include "base/src/log.hpp"
+#include "sorvik-publish/src/config/load.hpp"
+#include "sorvik-publish/src/render/reload_templates.hpp"
+
+namespace preview {
+
+namespace {
+
+constexpr const char* kTarget = "sorvik_publish::preview";
+
+}  // namespace
+
+void load_templates_input(const ServeArgs& args) {
+    if (auto r = render::reload_templates(args); !r) LOG_ERROR(kTarget, "reload template failed: {}", r.error().to_string());
+}
+
+void load_site_config_input(const std::filesystem::path& path) {
+    if (auto r = config::load_config(path); !r) LOG_ERROR(kTarget, "load site config failed: {}", r.error().to_string());
+}
+
+void load_theme_config_input(const std::filesystem::path& path) {
+    if (auto r = config::load_theme_config(path); !r)
+        LOG_ERROR(kTarget, "load theme config failed: {}", r.error().to_string());
+}
+
+}  // namespace preview

@@ -1,0 +1,18 @@
+#pragma once
+// The loads of the preview server's reloadable inputs. Each runs one load and logs a
+// failure at ERROR with its fixed text, keeping the input's previous value; the server
+// start runs each once and a file watcher can rerun the same function.
+#include <filesystem>
+
+#include "sorvik-publish/src/preview/serve_args.hpp"
+
+namespace preview {
+
+// render::reload_templates; failure: "reload template failed: <chain>".
+void load_templates_input(const ServeArgs& args);
+// config::load_config; failure: "load site config failed: <chain>".
+void load_site_config_input(const std::filesystem::path& path);
+// config::load_theme_config; failure: "load theme config failed: <chain>".
+void load_theme_config_input(const std::filesystem::path& path);
+
+}  // namespace preview

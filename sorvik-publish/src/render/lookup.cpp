@@ -1,0 +1,65 @@
+#include "sorvik-publish/src/render/lookup.hpp"
+
+#include "sorvik-publish/src/render/page_path.hpp"
+#include "sorvik-publish/src/render/tpls_slot.hpp"
+#include "tpls/src/engine_error.hpp"
+
+namespace render {
+
+utils::Slot<tpls::SharedTemra> TPLS;
+
+namespace {
+
+// The current merged set; the shared set itself is kept alive by the snapshot's owner.
+ViewResult<tpls::SharedTemra::Snapshot> current_set() {
+    auto shared = TPLS.load();
+    if (!shared) return std::unexpected(ViewFailure(ViewError::tpl_engine_not_setup()));
+    auto set = shared->try_temra();
+    if (!set) return std::unexpected(ViewFailure(std::move(set.error())));
+    return std::move(*set);
+}
+
+}  // namespace
+
+ViewResult<std::optional<std::string>> lookup_tpl_name2(std::string_view name) {
+    auto set = current_set();
+    if (!set) return std::unexpected(std::move(set.error()));
+    for (const auto& candidate : lookup_candidates(name))
+        if ((*set)->contains_template(candidate)) return candidate;
+    return std::nullopt;
+}
+
+ViewResult<std::optional<std::string>> lookup_tpl_by_suffix(std::string_view suffix) {
+    auto set = current_set();
+    if (!set) return std::unexpected(std::move(set.error()));
+    for (const auto& [tpl_name, tpl] : (*set)->templates())
+        if (tpl_name.ends_with(suffix)) return tpl_name;
+    return std::nullopt;
+}
+
+ViewResult<std::string> render_page(std::string_view name, temra::Context context, bool match_suffix) {
+    auto set = current_set();
+    if (!set) return std::unexpected(std::move(set.error()));
+    const temra::Temra& temra = **set;
+
+    std::optional<std::string_view> found;
+    if (match_suffix) {
+        for (const auto& [tpl_name, tpl] : temra.templates())
+            if (tpl_name.ends_with(name)) {
+                found = tpl_name;
+                break;
+            }
+    } else if (auto it = temra.templates().find(name); it != temra.templates().end()) {
+        // The exact name is the only one that can match: a direct find, not a walk.
+        found = it->first;
+    }
+    if (!found) return std::unexpected(ViewFailure(ViewError::page_not_found("template not exist: " + std::string(name))));
+
+    auto text = temra.render(*found, context);
+    if (!text)
+        return std::unexpected(
+            ViewFailure(tpls::from_engine_error(text.error()).context("render page failed, context: " + context.debug())));
+    return std::move(*text);
+}
+
+}  // namespace render
