@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "template-engine/src/date/now.hpp"
-#include "template-engine/src/unicode/unicode.hpp"
+#include "template-engine/src/utils.hpp"
 
 namespace temra::builtins::functions {
 namespace {
@@ -30,15 +30,6 @@ auto opt_arg(const Args& args, std::string_view function, std::string_view arg, 
     auto converted = convert(*given);
     if (!converted) return std::unexpected(received(function, arg, *given, word, kind));
     return converted;
-}
-
-bool valid_utf8(std::string_view text) {
-    for (size_t pos = 0; pos < text.size();) {
-        auto d = unicode::decode(text, pos);
-        if (d.cp == 0xFFFD && text.substr(pos, d.len) != "\xEF\xBF\xBD") return false;
-        pos += d.len;
-    }
-    return true;
 }
 
 std::mt19937_64& thread_generator() {
@@ -120,7 +111,8 @@ Result<Json> get_env(const Args& args) {
     const std::string* name = value::as_string(*name_arg);
     if (!name) return std::unexpected(received("get_env", "name", *name_arg, "name", "a string"));
     if (name->find('\0') == std::string::npos) {
-        if (const char* set = std::getenv(name->c_str()); set && valid_utf8(set)) return Json(std::string(set));
+        const char* set = std::getenv(name->c_str());
+        if (set && find_invalid_utf8(set) == std::string_view::npos) return Json(std::string(set));
     }
     if (const Json* fallback = find_arg(args, "default")) return *fallback;
     return std::unexpected(Error::msg(fmt::format("Environment variable `{}` not found", *name)));
