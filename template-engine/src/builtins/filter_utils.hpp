@@ -18,8 +18,6 @@ namespace temra::builtins {
 
 using Json = value::Json;
 using temra::Args;
-// A built-in filter body: the piped value and the named arguments.
-using FilterFn = Result<Json> (*)(const Json& value, const Args& args);
 
 // "Filter `upper` was called on an incorrect value: got `42` but expected a String"
 Error value_type_error(std::string_view filter, std::string_view type_word, const Json& value);

@@ -9,15 +9,15 @@ namespace temra::builtins::filters::string {
 namespace {
 
 // The three patterns, each compiled once on first use (thread-safe static init).
-const regex::Regex& striptags_re() {
+const regex::Regex& STRIPTAGS_RE() {
     static const regex::Regex re = regex::Regex::must(R"((<!--.*?-->|<[^>]*>))");
     return re;
 }
-const regex::Regex& words_re() {
+const regex::Regex& WORDS_RE() {
     static const regex::Regex re = regex::Regex::must(R"(\b(?P<first>\w)(?P<rest>\w*)\b)");
     return re;
 }
-const regex::Regex& spaceless_re() {
+const regex::Regex& SPACELESS_RE() {
     static const regex::Regex re = regex::Regex::must(R"(>\s+<)");
     return re;
 }
@@ -182,9 +182,9 @@ Result<Json> capitalize(const Json& value, const Args&) {
 
 Result<Json> title(const Json& value, const Args&) {
     return on_string("title", value, [](std::string_view s) -> Result<Json> {
-        static const size_t first = *words_re().group_index("first");
-        static const size_t rest = *words_re().group_index("rest");
-        return from_regex(words_re().replace_all(s, [](const regex::Captures& c, std::string& out) {
+        static const size_t first = *WORDS_RE().group_index("first");
+        static const size_t rest = *WORDS_RE().group_index("rest");
+        return from_regex(WORDS_RE().replace_all(s, [](const regex::Captures& c, std::string& out) {
             out += unicode::to_upper(c.get(first).value_or(""));
             out += unicode::to_lower(c.get(rest).value_or(""));
         }));
@@ -199,12 +199,12 @@ Result<Json> linebreaksbr(const Json& value, const Args&) {
 
 Result<Json> striptags(const Json& value, const Args&) {
     return on_string("striptags", value,
-                     [](std::string_view s) { return from_regex(striptags_re().replace_all(s, "")); });
+                     [](std::string_view s) { return from_regex(STRIPTAGS_RE().replace_all(s, "")); });
 }
 
 Result<Json> spaceless(const Json& value, const Args&) {
     return on_string("spaceless", value,
-                     [](std::string_view s) { return from_regex(spaceless_re().replace_all(s, "><")); });
+                     [](std::string_view s) { return from_regex(SPACELESS_RE().replace_all(s, "><")); });
 }
 
 Result<Json> urlencode(const Json& value, const Args&) { return percent_encode("urlencode", value, false); }
