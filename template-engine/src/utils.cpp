@@ -1,5 +1,8 @@
 #include "template-engine/src/utils.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "template-engine/src/value/value.hpp"
@@ -40,7 +43,13 @@ size_t sequence_length(std::string_view s, size_t i) {
 size_t find_invalid_utf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
-        // Runs of ASCII are the common case.
+        // Runs of ASCII are the common case: eight bytes at a time.
+        while (i + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
         while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
         if (i >= bytes.size()) break;
         size_t n = sequence_length(bytes, i);

@@ -1,16 +1,21 @@
 #pragma once
 // The arguments that filters, functions and tests receive.
 //
-// `Args` is the named-argument map of a filter or function call. It either owns a
-// value or refers to one that outlives the call (the render context's "__" entries are
-// handed over by reference, never copied). Names are views into the template tree or
-// the context unless set through `set`, which copies the name.
+// `Args` is the named-argument map of a filter or function call. Each argument either
+// owns its value or refers to one that outlives the call (the render context's "__"
+// entries are handed over by reference, never copied). Names are views into the
+// template tree or the context, except those given to `set`, which are copied. The
+// first few arguments live inline, so a typical call allocates nothing.
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "template-engine/src/renderer/looked_up.hpp"
 
 namespace temra {
 
@@ -20,68 +25,107 @@ class Args {
 public:
     class Entry {
     public:
-        std::string_view name() const { return name_owned_ ? std::string_view(own_name_) : name_; }
-        const Json& value() const { return ref_ ? *ref_ : own_; }
+        std::string_view name() const { return name_; }
+        const Json& value() const { return value_.get(); }
 
     private:
         friend class Args;
         std::string_view name_;
-        std::string own_name_;
-        bool name_owned_ = false;
-        const Json* ref_ = nullptr;
-        Json own_;
+        Val value_;
+    };
+
+    class iterator {
+    public:
+        using value_type = Entry;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        iterator(const Args* a, size_t i) : args_(a), i_(i) {}
+        const Entry& operator*() const { return args_->at(i_); }
+        const Entry* operator->() const { return &args_->at(i_); }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator t = *this;
+            ++i_;
+            return t;
+        }
+        bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const Args* args_ = nullptr;
+        size_t i_ = 0;
     };
 
     Args() = default;
-    Args(Args&&) = default;
-    Args& operator=(Args&&) = default;
-    Args(const Args&) = default;
-    Args& operator=(const Args&) = default;
+    Args(Args&&) noexcept = default;
+    Args& operator=(Args&&) noexcept = default;
+    Args(const Args& other) { *this = other; }
+    Args& operator=(const Args& other) {
+        if (this == &other) return *this;
+        clear();
+        for (const Entry& e : other) slot(e.name_).value_ = e.value_.share();
+        names_ = other.names_;  // shared copies keep the copied views valid
+        return *this;
+    }
 
     // The argument of that name, or nullptr.
     const Json* get(std::string_view name) const {
-        for (const Entry& e : entries_)
-            if (e.name() == name) return &e.value();
-        return nullptr;
+        const Entry* e = find(name);
+        return e ? &e->value() : nullptr;
     }
-    bool contains(std::string_view name) const { return get(name) != nullptr; }
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, size_); }
 
     // Each replaces an argument of the same name.
     // Copies the name; owns the value.
     void set(std::string name, Json value) {
-        Entry& e = slot(name);
-        e.own_name_ = std::move(name);
-        e.name_owned_ = true;
-        e.ref_ = nullptr;
-        e.own_ = std::move(value);
+        auto owned = std::make_shared<const std::string>(std::move(name));
+        names_.push_back(owned);
+        set_view(*owned, std::move(value));
     }
     // The name must outlive the call; owns the value.
     void set_view(std::string_view name, Json value) {
-        Entry& e = slot(name);
-        e.ref_ = nullptr;
-        e.own_ = std::move(value);
+        slot(name).value_ = Val::own(std::move(value));
     }
     // Name and value must outlive the call.
     void set_ref(std::string_view name, const Json& value) {
-        Entry& e = slot(name);
-        e.ref_ = &value;
-        e.own_ = Json();
+        slot(name).value_ = Val::borrow(value);
     }
-    void reserve(size_t n) { entries_.reserve(n); }
 
 private:
+    static constexpr size_t kInline = 6;
+
+    const Entry& at(size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    Entry& at(size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    const Entry* find(std::string_view name) const {
+        for (size_t i = 0; i < size_; ++i)
+            if (at(i).name_ == name) return &at(i);
+        return nullptr;
+    }
     Entry& slot(std::string_view name) {
-        for (Entry& e : entries_)
-            if (e.name() == name) return e;
-        Entry& e = entries_.emplace_back();
+        for (size_t i = 0; i < size_; ++i)
+            if (at(i).name_ == name) return at(i);
+        if (size_ >= kInline) more_.emplace_back();
+        Entry& e = at(size_++);
         e.name_ = name;
         return e;
     }
-    std::vector<Entry> entries_;
+    void clear() {
+        for (size_t i = 0; i < size_; ++i) at(i) = Entry();
+        more_.clear();
+        names_.clear();
+        size_ = 0;
+    }
+
+    std::array<Entry, kInline> inline_;
+    std::vector<Entry> more_;
+    size_t size_ = 0;
+    std::vector<std::shared_ptr<const std::string>> names_;
 };
 
 // The argument list of a test, in the order written.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "template-engine/src/renderer/fast_key.hpp"
 #include "template-engine/src/value/value.hpp"
 
 namespace temra {
@@ -98,19 +99,22 @@ void CallStack::truncate_to(size_t size) {
 }
 
 std::optional<Val> CallStack::lookup(std::string_view name) const {
+    size_t dot = name.find('.');
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
-        if (auto v = it->find_value(name)) return v;
+        if (it->for_loop || !it->variables.empty()) {
+            if (auto v = it->find_value(name, dot)) return v;
+        }
         if (it->kind == FrameKind::Origin || it->kind == FrameKind::Macro) break;
     }
-    size_t dot = name.find('.');
     if (dot == std::string_view::npos) {
-        if (const Json* v = context_.get(name)) return Val::borrow(*v);
-        return std::nullopt;
+        auto it = fast_find(context_.data(), name);
+        if (it == context_.data().end()) return std::nullopt;
+        return Val::borrow(it->second);
     }
-    if (name.find_first_of("\"/~") == std::string_view::npos) {
-        const Json* entry = context_.get(name.substr(0, dot));
-        if (!entry) return std::nullopt;
-        const Json* part = resolve_dotted(*entry, name.substr(dot + 1));
+    if (!needs_pointer(name)) {
+        auto it = fast_find(context_.data(), name.substr(0, dot));
+        if (it == context_.data().end()) return std::nullopt;
+        const Json* part = resolve_dotted(it->second, name.substr(dot + 1));
         if (!part) return std::nullopt;
         return Val::borrow(*part);
     }
@@ -160,11 +164,6 @@ Result<void> CallStack::increment_for_loop() {
     f.clear_context();
     f.for_loop->advance();
     return {};
-}
-
-bool CallStack::should_break_body() const {
-    const StackFrame& f = top();
-    return f.for_loop && f.for_loop->state != LoopState::Normal;
 }
 
 bool CallStack::should_break_for_loop() const {

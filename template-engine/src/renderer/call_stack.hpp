@@ -28,7 +28,10 @@ public:
     Result<void> break_for_loop();
     Result<void> continue_for_loop();
     Result<void> increment_for_loop();
-    bool should_break_body() const;
+    bool should_break_body() const {
+        const StackFrame& f = stack_.back();
+        return f.for_loop && f.for_loop->state != LoopState::Normal;
+    }
     bool should_break_for_loop() const;
 
     // Every visible variable as one JSON object.

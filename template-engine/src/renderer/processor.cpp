@@ -68,6 +68,13 @@ std::string Processor::get_error_location() const {
     return out;
 }
 
+std::optional<Val> Processor::quick_lookup(std::string_view path) const {
+    for (char c : path)
+        if (c == '[') return std::nullopt;
+    if (path == "__publish_context") return std::nullopt;
+    return call_stack_.lookup(path);
+}
+
 Result<Val> Processor::lookup_ident(std::string_view path) {
     if (path == "__publish_context") {
         return Val::own(Json(value::to_json_pretty(call_stack_.current_context_cloned())));

@@ -45,6 +45,9 @@ public:
     // ---- lookup
     Result<Val> lookup_ident(std::string_view path);
     Result<Val> process_path(std::string_view path);
+    // The value of a plain path (no brackets, not __publish_context) without building
+    // the not-found error; nullopt sends the caller to lookup_ident for the error.
+    std::optional<Val> quick_lookup(std::string_view path) const;
 
     // ---- evaluation
     Result<Val> eval_expression(const ast::Expr& expr);

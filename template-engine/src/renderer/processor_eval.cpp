@@ -48,6 +48,10 @@ void Processor::write_escaped(std::string& out, const Json& value, bool escape) 
 Result<Val> Processor::eval_ident(const ast::Expr& expr, bool& mark, bool& done) {
     const std::string& path = expr.val.as_ident();
     mark = true;
+    if (std::optional<Val> quick = quick_lookup(path)) {
+        if (!quick->get().is_null() || !expr.has_default_filter()) return std::move(*quick);
+        return get_default_value(expr);
+    }
     Result<Val> found = lookup_ident(path);
     if (found) {
         if (!found->get().is_null() || !expr.has_default_filter()) return found;
@@ -221,7 +225,6 @@ Result<Val> Processor::eval_string_concat(const ast::StringConcat& concat, bool&
 // Evaluated explicit arguments, then the page context's "__" entries over them.
 Result<Args> Processor::build_args(const ast::ArgMap& call_args, bool& failed_is_arg) {
     Args args;
-    args.reserve(call_args.size() + page_context_.size());
     for (const auto& [name, expr] : call_args) {
         Result<Val> v = eval_no_escape(expr);
         if (!v) {

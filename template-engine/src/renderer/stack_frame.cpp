@@ -1,6 +1,7 @@
 #include "template-engine/src/renderer/stack_frame.hpp"
 
 #include "template-engine/src/context.hpp"
+#include "template-engine/src/renderer/fast_key.hpp"
 #include "template-engine/src/value/value.hpp"
 
 namespace temra {
@@ -10,7 +11,7 @@ namespace {
 // A member name or an array index, as JSON Pointer reads a token.
 const Json* step(const Json& v, std::string_view token) {
     if (const auto* obj = v.get_ptr<const Json::object_t*>()) {
-        auto it = obj->find(token);
+        auto it = fast_find(*obj, token);
         return it == obj->end() ? nullptr : &it->second;
     }
     if (const auto* arr = v.get_ptr<const Json::array_t*>()) {
@@ -31,16 +32,18 @@ const Json* step(const Json& v, std::string_view token) {
 const Json* resolve_dotted(const Json& root, std::string_view tail) {
     // Quotes, slashes and tildes need the pointer conversion and its unescaping; plain
     // dotted names are walked directly, which gives the same result.
-    if (tail.find_first_of("\"/~") != std::string_view::npos) {
+    if (needs_pointer(tail)) {
         return value::pointer_lookup(root, get_json_pointer(tail));
     }
     const Json* cur = &root;
-    size_t pos = 0;
+    const char* p = tail.data();
+    const char* end = p + tail.size();
     while (true) {
-        size_t dot = tail.find('.', pos);
-        cur = step(*cur, tail.substr(pos, dot == std::string_view::npos ? std::string_view::npos : dot - pos));
-        if (!cur || dot == std::string_view::npos) return cur;
-        pos = dot + 1;
+        const char* dot = p;
+        while (dot != end && *dot != '.') ++dot;
+        cur = step(*cur, std::string_view(p, static_cast<size_t>(dot - p)));
+        if (!cur || dot == end) return cur;
+        p = dot + 1;
     }
 }
 
@@ -52,7 +55,7 @@ std::optional<Val> value_by_pointer(std::string_view tail, const Val& value) {
 
 const Val* StackFrame::variable(std::string_view n) const {
     for (const auto& [k, v] : variables)
-        if (k == n) return &v;
+        if (fast_equal(k, n)) return &v;
     return nullptr;
 }
 
@@ -66,8 +69,7 @@ void StackFrame::set_variable(std::string_view n, Val value) {
     variables.emplace_back(n, std::move(value));
 }
 
-std::optional<Val> StackFrame::find_value(std::string_view n) const {
-    size_t dot = n.find('.');
+std::optional<Val> StackFrame::find_value(std::string_view n, size_t dot) const {
     std::string_view head = dot == std::string_view::npos ? n : n.substr(0, dot);
     std::string_view tail = dot == std::string_view::npos ? std::string_view() : n.substr(dot + 1);
 
@@ -79,16 +81,16 @@ std::optional<Val> StackFrame::find_value(std::string_view n) const {
     }
     if (!for_loop) return std::nullopt;
     const ForLoop& loop = *for_loop;
-    if (loop.key_name && *loop.key_name == n) return Val::own(Json(std::string(loop.current_key())));
-    if (head == "loop") {
+    if (loop.key_name && fast_equal(*loop.key_name, n)) return Val::own(Json(std::string(loop.current_key())));
+    if (fast_equal(head, "loop")) {
         if (tail == "index") return Val::own(Json(static_cast<std::uint64_t>(loop.current + 1)));
         if (tail == "index0") return Val::own(Json(static_cast<std::uint64_t>(loop.current)));
         if (tail == "first") return Val::own(Json(loop.current == 0));
         if (tail == "last") return Val::own(Json(loop.current + 1 == loop.len()));
         return std::nullopt;
     }
-    if (n == loop.value_name) return loop.current_value();
-    if (head == loop.value_name && dot != std::string_view::npos && !tail.empty()) {
+    if (fast_equal(n, loop.value_name)) return loop.current_value();
+    if (dot != std::string_view::npos && !tail.empty() && fast_equal(head, loop.value_name)) {
         return value_by_pointer(tail, loop.current_value());
     }
     return std::nullopt;

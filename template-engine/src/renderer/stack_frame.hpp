@@ -27,7 +27,9 @@ struct StackFrame {
     const Template* active_template = nullptr;
 
     // The value of a (dotted) name inside this frame, if it has one.
-    std::optional<Val> find_value(std::string_view name) const;
+    std::optional<Val> find_value(std::string_view name) const { return find_value(name, name.find('.')); }
+    // The same with the position of the name's first "." (npos when none).
+    std::optional<Val> find_value(std::string_view name, size_t dot) const;
     // Empties the variables of a loop frame.
     void clear_context() {
         if (for_loop) variables.clear();
@@ -36,6 +38,14 @@ struct StackFrame {
     void set_variable(std::string_view name, Val value);
     const Val* variable(std::string_view name) const;
 };
+
+// Whether a path holds a double quote, a slash or a tilde, which need the JSON Pointer
+// conversion with its unescaping; plain dotted paths are walked directly.
+inline bool needs_pointer(std::string_view path) {
+    for (char c : path)
+        if (c == '"' || c == '/' || c == '~') return true;
+    return false;
+}
 
 // A dotted tail resolved inside a value: borrowed part of a borrowed value, a copy of
 // the part of an owned one.

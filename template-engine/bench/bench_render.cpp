@@ -1,0 +1,90 @@
+// Render speed: a list template over 10 000 items with a loop, a condition, loop.index,
+// member access, a filter call, the page context and automatic escaping; plus the same page rendered by
+// several threads at once over one shared template set.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "template-engine/src/temra.hpp"
+
+using namespace temra;
+
+namespace {
+
+constexpr int kItems = 10000;
+
+const char* kListTemplate = R"(<ul>
+{% for item in items -%}
+{% if item.visible %}<li class="{{ item.kind }}" data-page="{{ __page_path }}">{{ loop.index }}. {{ item.title | upper }} &ndash; <a href="{{ item.url }}">{{ item.count }}</a> {% if item.tags %}({{ item.tags }}){% endif %}</li>
+{% endif %}
+{%- endfor %}</ul>
+)";
+
+Temra make_set() {
+    Temra set;
+    set.register_filter("upper", make_filter([](const Json& v, const Args&) -> Result<Json> {
+        // ASCII only: the benchmark measures the engine, not case mapping.
+        const auto* s = v.get_ptr<const Json::string_t*>();
+        if (!s) return v;
+        std::string out(*s);
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return Json(std::move(out));
+    }));
+    if (auto r = set.add_raw_template("list.html", kListTemplate); !r) {
+        std::fprintf(stderr, "%s\n", r.error().display().c_str());
+        std::abort();
+    }
+    return set;
+}
+
+Context make_context() {
+    Json items = Json::array();
+    for (int i = 0; i < kItems; ++i) {
+        items.push_back({{"title", "Item <" + std::to_string(i) + ">"},
+                         {"kind", i % 3 == 0 ? "odd & rare" : "plain"},
+                         {"url", "/items/" + std::to_string(i) + "/"},
+                         {"count", i * 7},
+                         {"visible", i % 10 != 0},
+                         {"tags", i % 4 == 0 ? Json::array({"a", "b"}) : Json::array()}});
+    }
+    Context ctx;
+    ctx.insert("items", std::move(items));
+    ctx.insert("__page_path", "/list/");
+    ctx.insert("__cfg", Json{{"title", "Site"}, {"base", "/"}});
+    return ctx;
+}
+
+void BM_RenderList(benchmark::State& state) {
+    Temra set = make_set();
+    Context ctx = make_context();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto out = set.render("list.html", ctx);
+        if (!out) {
+            state.SkipWithError(out.error().display().c_str());
+            break;
+        }
+        bytes = out->size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+    state.counters["output_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderList)->Unit(benchmark::kMillisecond);
+
+void BM_RenderListThreads(benchmark::State& state) {
+    static Temra set = make_set();
+    static Context ctx = make_context();
+    for (auto _ : state) {
+        auto out = set.render("list.html", ctx);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_RenderListThreads)->Threads(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// Member lookups in the sorted maps of JSON objects and of the render context, with a
+// key type whose comparisons decide on the first byte where they can and call memcmp
+// only for the rest. The maps compare with std::less<>, which accepts any key type that
+// orders against std::string.
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace temra {
+
+struct FastKey {
+    std::string_view s;
+};
+
+inline int fast_compare(std::string_view a, std::string_view b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0]) {
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+    }
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0) return c;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+inline bool operator<(const std::string& a, FastKey b) { return fast_compare(a, b.s) < 0; }
+inline bool operator<(FastKey a, const std::string& b) { return fast_compare(a.s, b) < 0; }
+
+// Equality that settles on the length and the first byte before calling memcmp.
+inline bool fast_equal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    return a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+template <class Map>
+auto fast_find(const Map& map, std::string_view key) {
+    return map.find(FastKey{key});
+}
+
+}  // namespace temra

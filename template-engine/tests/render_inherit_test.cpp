@@ -1,0 +1,193 @@
+// Inheritance with blocks and super(), macros (imported, self-called, defaulted),
+// includes, the error-location texts and the recursion limits.
+#include "template-engine/tests/render_test_helpers.hpp"
+
+namespace temra::render_test {
+namespace {
+
+TEST(RenderInheritance, SuperOverThreeLevels) {
+    Templates tpls = {
+        {"root", "<{% block b %}root{% endblock %}|{% block other %}o{% endblock %}>outside"},
+        {"middle", "{% extends 'root' %}ignored{% block b %}mid({{ super() }}){% endblock %}"},
+        {"child", "{% extends 'middle' %}{% block b %}child({{ super() }}{{ super() }}){% endblock %}"},
+        {"skip", "{% extends 'plain' %}{% block b %}skip({{ super() }}){% endblock %}"},
+        {"plain", "{% extends 'root' %}"},
+        {"only_middle", "{% extends 'middle' %}{% block other %}x{% endblock %}"},
+        {"top", "{% block b %}{{ super() }}{% endblock %}"},
+        {"nested_root", "{% block outer %}[{% block inner %}ri{% endblock %}]{% endblock %}"},
+        {"nested_child",
+         "{% extends 'nested_root' %}{% block outer %}<{% block inner %}ci{% endblock %}/{{ super() }}>{% endblock %}"},
+        {"in_if", "{% extends 'if_root' %}{% if true %}{% block c %}child{% endblock %}{% endif %}"},
+        {"over_if", "{% extends 'if_root' %}{% block c %}child{% endblock %}"},
+        {"if_root", "{% if true %}{% block c %}root-if{% endblock %}{% endif %}"},
+        {"loop_root", "{% block list %}{% for x in [1, 2] %}r{{ x }}{% endfor %}{% endblock %}"},
+        {"loop_child", "{% extends 'loop_root' %}{% block list %}{% for x in ['a', 'b'] %}c{{ x }}{{ loop.index }}"
+                       "{% endfor %}({{ super() }}){% endblock %}"},
+        {"block_per_item", "{% for x in ['a', 'b'] %}{% include 'item_block' %}{% endfor %}"},
+        {"item_block", "{% block item %}<{{ x }}>{% endblock %}"},
+    };
+    EXPECT_EQ(render(tpls, "child"), "<child(mid(root)mid(root))|o>outside");
+    EXPECT_EQ(render(tpls, "skip"), "<skip(root)|o>outside");
+    EXPECT_EQ(render(tpls, "only_middle"), "<mid(root)|x>outside");
+    EXPECT_EQ(render(tpls, "top"),
+              "ERR: Failed to render 'top' | Tried to use super() in the top level block");
+    EXPECT_EQ(render(tpls, "nested_child"), "<ci/[ci]>");
+    EXPECT_EQ(render(tpls, "in_if"), "root-if");
+    EXPECT_EQ(render(tpls, "over_if"), "child");
+    EXPECT_EQ(render(tpls, "loop_child"), "ca1cb2(r1r2)");
+    EXPECT_EQ(render(tpls, "block_per_item"), "<a><b>");
+}
+
+TEST(RenderInheritance, ChainErrorsAtLoad) {
+    auto load = [](Templates tpls) {
+        Temra t;
+        auto r = t.add_raw_templates(tpls);
+        return r ? std::string("ok") : chain_text(r.error());
+    };
+    EXPECT_EQ(load({{"a", "{% extends 'a' %}"}}),
+              "Circular extend detected for template 'a'. Inheritance chain: `[\"a\"]`");
+    // Which template the walk meets first is not defined; each start names its own chain.
+    std::string cycle = load({{"a", "{% extends 'b' %}"}, {"b", "{% extends 'c' %}"}, {"c", "{% extends 'b' %}"}});
+    EXPECT_TRUE(cycle == R"(Circular extend detected for template 'a'. Inheritance chain: `["b", "c", "b"]`)" ||
+                cycle == R"(Circular extend detected for template 'b'. Inheritance chain: `["c", "b"]`)" ||
+                cycle == R"(Circular extend detected for template 'c'. Inheritance chain: `["b", "c"]`)")
+        << cycle;
+    EXPECT_EQ(load({{"a", "{% extends 'gone' %}"}}),
+              "Template 'a' is inheriting from 'gone', which doesn't exist or isn't loaded.");
+    EXPECT_EQ(load({{"a", "{% import 'm' as m %}"}}),
+              "Template `a` loads macros from `m` which isn't present in Temra");
+    EXPECT_EQ(load({{"a", "{{ x"}}).substr(0, 22), "Failed to parse 'a' | ");
+    // A failed build keeps the templates; a later good build fills the chains.
+    Temra t;
+    ASSERT_FALSE(t.add_raw_templates(Templates{{"x", "{% extends 'y' %}{% block a %}{% endblock %}"}}));
+    EXPECT_TRUE(t.get_template("x")->ancestors.empty());
+    ASSERT_TRUE(t.add_raw_template("y", "{% block a %}{% endblock %}"));
+    EXPECT_EQ(t.get_template("x")->ancestors, std::vector<std::string>{"y"});
+    EXPECT_EQ(t.get_template("x")->block_chains.at("a").size(), 2u);
+    EXPECT_TRUE(t.get_template("y")->ancestors.empty());
+}
+
+TEST(RenderMacros, ImportedSelfCalledAndDefaulted) {
+    Templates tpls = {
+        {"m", "{% macro greet(name, greeting='hi') %}{{ greeting }} {{ name }}{% endmacro %}"
+              "{% macro count(n) %}{{ n }}{% if n > 1 %},{{ self::count(n=n - 1) }}{% endif %}{% endmacro %}"
+              "{% macro outer() %}[{{ self::inner() }}]{% endmacro %}{% macro inner() %}m-inner{% endmacro %}"
+              "{% macro caller_var() %}{{ x | default(value='no x') }}/{{ g }}{% endmacro %}"
+              "{% macro fails() %}{{ missing }}{% endmacro %}"
+              "{% macro loop_fails() %}{% for i in [1] %}{{ missing }}{% endfor %}{% endmacro %}"
+              "{% macro forever(n) %}{{ self::forever(n=n) }}{% endmacro %}"},
+        {"n", "{% import 'm' as m %}{% macro helper() %}n-helper{% endmacro %}"},
+        {"use", "{% import 'm' as m %}{{ m::greet(name='<you>') }}|{{ m::greet(name='a', greeting='yo') }}|"
+                "{{ m::count(n=3) }}|{{ m::outer() }}|{{ self::greet(name='s') }}|{% set x = 1 %}{{ m::caller_var() }}"},
+        {"missing_arg", "{% import 'm' as m %}{{ m::greet(greeting='a') }}"},
+        {"positional", "{% import 'm' as m %}{{ m::greet('a') }}"},
+        {"extra", "{% import 'm' as m %}{{ m::greet(name='a', other=boom()) }}"},
+        {"no_ns", "{{ q::greet(name='a') }}"},
+        {"no_macro", "{% import 'm' as m %}{{ m::nothing() }}"},
+        {"transitive", "{% import 'n' as n %}{{ m::greet(name='t') }}{{ n::helper() }}"},
+        {"fails", "{% import 'm' as m %}{{ m::fails() }}"},
+        {"loop_fails", "{% import 'm' as m %}{{ m::loop_fails() }}"},
+        {"forever", "{% import 'm' as m %}{{ m::forever(n=1) }}"},
+        {"cond", "{% import 'm' as m %}{% if m::inner() %}T{% endif %}"},
+        {"defines", "{% macro d() %}{% endmacro %}x"},
+        {"twice", "{% import 'm' as a %}{% import 'n' as a %}{{ a::helper() }}"},
+        {"base", "{% import 'm' as m %}{% block b %}{% endblock %}"},
+        {"ext", "{% extends 'base' %}{% block b %}{{ m::greet(name='inherited') }}{% endblock %}"},
+        {"cyc1", "{% import 'cyc2' as c %}{% macro one() %}1{{ c::two() }}{% endmacro %}"},
+        {"cyc2", "{% import 'cyc1' as c %}{% macro two() %}2{% endmacro %}"},
+        {"cyc", "{% import 'cyc1' as c %}{{ c::one() }}"},
+    };
+    const char* ctx = R"({"g": "global"})";
+    EXPECT_EQ(render(tpls, "use.html", ctx), "ERR: Template 'use.html' not found");
+    EXPECT_EQ(render(tpls, "use", ctx), "hi <you>|yo a|3,2,1|[m-inner]|hi s|no x/global");
+    EXPECT_EQ(render(tpls, "missing_arg"),
+              "ERR: Failed to render 'missing_arg' | Macro `greet` is missing the argument `name`");
+    EXPECT_EQ(render(tpls, "positional"),
+              "ERR: Failed to render 'positional' | Macro `greet` is missing the argument `name`");
+    EXPECT_EQ(render(tpls, "extra"), "hi a");
+    EXPECT_EQ(render(tpls, "no_ns"),
+              "ERR: Failed to render 'no_ns' | Macro namespace `q` was not found in template `no_ns`. Have you maybe "
+              "forgotten to import it, or misspelled it?");
+    EXPECT_EQ(render(tpls, "no_macro"), "ERR: Failed to render 'no_macro' | Macro `m::nothing` not found in template `no_macro`");
+    EXPECT_EQ(render(tpls, "transitive"), "hi tn-helper");
+    EXPECT_EQ(render(tpls, "fails"),
+              "ERR: Failed to render 'fails': error while rendering macro `m::fails` | Variable `missing` not found in "
+              "context while rendering 'm'");
+    EXPECT_EQ(render(tpls, "loop_fails"),
+              "ERR: Failed to render 'loop_fails' | Variable `missing` not found in context while rendering 'm'");
+    EXPECT_EQ(render(tpls, "forever"),
+              "ERR: Failed to render 'forever': error while rendering macro `self::forever` | Macro `self::forever` is "
+              "nested more than 128 levels deep");
+    EXPECT_EQ(render(tpls, "cond"), "T");
+    EXPECT_EQ(render(tpls, "defines"), "ERR: Failed to render 'defines' | Invalid macro definition: `d`");
+    EXPECT_EQ(render(tpls, "twice"), "n-helper");
+    EXPECT_EQ(render(tpls, "ext"), "hi inherited");
+    EXPECT_EQ(render(tpls, "cyc"), "12");
+}
+
+TEST(RenderIncludes, ListsIgnoreMissingAndLimits) {
+    Templates tpls = {
+        {"a", "A{{ x }}"},
+        {"both", "{% include ['gone', 'a'] %}"},
+        {"none", "{% include ['gone', 'also'] %}"},
+        {"optional", "[{% include ['gone', 'also'] optional %}]"},
+        {"single_missing", "{% include 'gone' %}"},
+        {"ext_inc", "{% include 'extends' %}"},
+        {"extends", "{% extends 'a' %}"},
+        {"self", "{% include 'self' %}"},
+        {"tree", "{% for c in node.children %}({{ c.name }}{% set node = c %}{% include 'tree' %}){% endfor %}"},
+        {"esc.txt", "{{ '<' }}{% include 'inc.html' %}"},
+        {"inc.html", "{{ '<' }}"},
+        {"block_inc", "{% include 'with_block' %}"},
+        {"with_block", "{% block z %}own{% endblock %}"},
+    };
+    const char* ctx = R"({"x": 1})";
+    EXPECT_EQ(render(tpls, "both", ctx), "A1");
+    EXPECT_EQ(render(tpls, "none"), "ERR: Failed to render 'none' | Template '[gone, also]' not found");
+    EXPECT_EQ(render(tpls, "optional"), "[]");
+    EXPECT_EQ(render(tpls, "single_missing"), "ERR: Failed to render 'single_missing' | Template '[gone]' not found");
+    EXPECT_EQ(render(tpls, "ext_inc"),
+              "ERR: Failed to render 'ext_inc' | Inheritance in included templates is currently not supported: extended "
+              "`a`");
+    EXPECT_EQ(render(tpls, "self"),
+              "ERR: Failed to render 'self' | Include of template 'self' is nested more than 128 levels deep");
+    // A leaf without "children" finds its parent's through the frames below: endless.
+    EXPECT_EQ(render(tpls, "tree", R"({"node": {"children": [{"name": "a", "children": [{"name": "b"}]}]}})"),
+              "ERR: Failed to render 'tree' | Include of template 'tree' is nested more than 128 levels deep");
+    EXPECT_EQ(render(tpls, "tree",
+                     R"({"node": {"children": [{"name": "a", "children": [{"name": "b", "children": []}]}, )"
+                     R"({"name": "c", "children": []}]}})"),
+              "(a(b))(c)");
+    EXPECT_EQ(render(tpls, "esc.txt"), "<<");
+    EXPECT_EQ(render(tpls, "block_inc"), "own");
+}
+
+TEST(RenderErrors, LocationWrappers) {
+    Templates tpls = {
+        {"root", "{% import 'm' as m %}{{ top_fail | default(value='') }}{% block b %}rb{{ root_block_fail }}{% endblock %}"
+                 "{% block c %}{{ m::bad() }}{% endblock %}{{ root_fail }}"},
+        {"m", "{% macro bad() %}{{ macro_fail }}{% endmacro %}"},
+        {"child", "{% extends 'root' %}{% block b %}{{ super() }}{{ own_fail }}{% endblock %}"},
+        {"child_c", "{% extends 'root' %}{% block c %}{{ super() }}{% endblock %}"},
+        {"plain", "{{ x }}"},
+    };
+    EXPECT_EQ(render(tpls, "plain"),
+              "ERR: Failed to render 'plain' | Variable `x` not found in context while rendering 'plain'");
+    EXPECT_EQ(render(tpls, "child", R"({"root_block_fail": 1})"),
+              "ERR: Failed to render 'child' | Variable `own_fail` not found in context while rendering 'child'");
+    EXPECT_EQ(render(tpls, "child", R"({"own_fail": 1})"),
+              "ERR: Failed to render 'child' (error happened in 'root'). | Variable `root_block_fail` not found in "
+              "context while rendering 'child'");
+    EXPECT_EQ(render(tpls, "child", R"({"own_fail": 1, "root_block_fail": 1})"),
+              "ERR: Failed to render 'child': error while rendering macro `m::bad` (error happened in a parent "
+              "template) | Variable `macro_fail` not found in context while rendering 'm'");
+    EXPECT_EQ(render(tpls, "child_c", R"({"root_block_fail": 1})"),
+              "ERR: Failed to render 'child_c': error while rendering macro `m::bad` (error happened in 'root'). | "
+              "Variable `macro_fail` not found in context while rendering 'm'");
+    EXPECT_EQ(render(tpls, "child", R"({"own_fail": 1, "root_block_fail": 1, "macro_fail": 1})"),
+              "ERR: Failed to render 'child' (error happened in 'root'). | Variable `root_fail` not found in context "
+              "while rendering 'child'");
+}
+
+}  // namespace
+}  // namespace temra::render_test

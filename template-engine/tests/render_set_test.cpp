@@ -1,0 +1,106 @@
+// The template set: registration, escaping by suffix, render_str and one_off,
+// layering, sharing of registered objects, and concurrent renders.
+#include <atomic>
+#include <thread>
+
+#include "template-engine/tests/render_test_helpers.hpp"
+
+namespace temra::render_test {
+namespace {
+
+TEST(RenderSet, EscapingBySuffix) {
+    Temra t;
+    for (const char* name : {"a.html", "a.htm", "a.xml", "a.svg", "a.md", "a.HTML", "a"}) {
+        ASSERT_TRUE(t.add_raw_template(name, "{{ x }}"));
+    }
+    Context ctx;
+    ctx.insert("x", "<&>");
+    for (const char* name : {"a.html", "a.htm", "a.xml"}) EXPECT_EQ(*t.render(name, ctx), "&lt;&amp;&gt;") << name;
+    for (const char* name : {"a.svg", "a.md", "a.HTML", "a"}) EXPECT_EQ(*t.render(name, ctx), "<&>") << name;
+    EXPECT_EQ(t.render("nope", ctx).error().display(), "Template 'nope' not found");
+}
+
+TEST(RenderSet, RegistrationReplacesAndDefaults) {
+    Temra t;
+    t.register_filter("f", make_filter([](const Json&, const Args&) -> Result<Json> { return Json("first"); }));
+    t.register_filter("f", make_filter([](const Json&, const Args&) -> Result<Json> { return Json("second"); }));
+    ASSERT_TRUE(t.add_raw_template("t", "{{ 1 | f }}"));
+    EXPECT_EQ(*t.render("t", Context()), "second");
+    struct Bare final : Function {
+        Result<Json> call(const Args&) const override { return Json(); }
+    };
+    Bare bare;
+    EXPECT_FALSE(bare.is_safe());
+    EXPECT_EQ(bare.shared_context(), nullptr);
+    EXPECT_FALSE(make_filter([](const Json& v, const Args&) -> Result<Json> { return v; })->is_safe());
+}
+
+TEST(RenderSet, RenderStrRemovesItsTemplateAndOneOffEscapes) {
+    Temra t = test_set();
+    ASSERT_TRUE(t.add_raw_template("base", "[{% block b %}{% endblock %}]"));
+    Context ctx;
+    ctx.insert("x", "<");
+    EXPECT_EQ(*t.render_str("{% extends 'base' %}{% block b %}{{ x }}{% endblock %}", ctx), "[<]");
+    EXPECT_FALSE(t.contains_template("__temra_one_off"));
+    EXPECT_EQ(chain_text(t.render_str("{{ missing }}", ctx).error()),
+              "Failed to render '__temra_one_off' | Variable `missing` not found in context while rendering "
+              "'__temra_one_off'");
+    EXPECT_FALSE(t.contains_template("__temra_one_off"));
+    EXPECT_FALSE(t.render_str("{% import 'gone' as g %}", ctx));
+    EXPECT_FALSE(t.contains_template("__temra_one_off"));
+    EXPECT_FALSE(t.render_str("{{ ", ctx));
+    EXPECT_FALSE(t.contains_template("__temra_one_off"));
+    EXPECT_TRUE(t.render("base", ctx));
+
+    EXPECT_EQ(*Temra::one_off("{{ x }}", ctx, true), "&lt;");
+    EXPECT_EQ(*Temra::one_off("{{ x }}", ctx, false), "<");
+}
+
+TEST(RenderSet, ExtendKeepsOwnNamesAndSharesObjects) {
+    struct Counter final : Function {
+        mutable std::atomic<int> calls{0};
+        Result<Json> call(const Args&) const override { return Json(++calls); }
+    };
+    auto counter = std::make_shared<Counter>();
+    Temra base;
+    base.register_function("count", counter);
+    base.register_function("who", make_function([](const Args&) -> Result<Json> { return Json("base"); }));
+    base.register_test("t", make_test([](const Json*, const ArgList&) -> Result<bool> { return true; }));
+    ASSERT_TRUE(base.add_raw_templates(Templates{{"page", "base page {{ who() }}"}, {"only_base", "{{ count() }}"}}));
+
+    Temra overlay;
+    overlay.register_function("who", make_function([](const Args&) -> Result<Json> { return Json("overlay"); }));
+    ASSERT_TRUE(overlay.add_raw_template("page", "overlay page {{ who() }}{% if x is t %}!{% endif %}"));
+    ASSERT_TRUE(overlay.extend(base));
+    EXPECT_EQ(*overlay.render("page", Context()), "overlay page overlay!");
+    EXPECT_EQ(*overlay.render("only_base", Context()), "1");
+    EXPECT_EQ(*base.render("only_base", Context()), "2");  // one object behind both sets
+    Temra copy = overlay.clone();
+    EXPECT_EQ(*copy.render("only_base", Context()), "3");
+
+    Temra broken;
+    EXPECT_FALSE(broken.add_raw_template("c", "{% import 'missing' as m %}"));
+}
+
+TEST(RenderSet, ConcurrentRendersShareOneSet) {
+    Temra t = test_set();
+    ASSERT_TRUE(t.add_raw_templates(Templates{
+        {"base.html", "<ul>{% block items %}{% endblock %}</ul>"},
+        {"list.html", "{% extends 'base.html' %}{% block items %}{% for i in xs %}<li>{{ i | upper }}</li>"
+                      "{% endfor %}{% endblock %}"}}));
+    Context ctx = context_of(R"({"xs": ["a", "<b>"]})");
+    const std::string expected = "<ul><li>A</li><li>&lt;B&gt;</li></ul>";
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 4; ++n) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+                if (t.render("list.html", ctx).value_or("") != expected) ++wrong;
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+}  // namespace temra::render_test
