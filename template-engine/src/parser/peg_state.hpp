@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "template-engine/src/parser/peg_failure.hpp"
@@ -112,8 +112,8 @@ public:
     bool memo_rule(std::uint16_t id, const P& body) {
         static_assert(K == Kind::CompoundAtomic || K == Kind::NonAtomic, "the memo needs a context-free rule");
         if (!memoize_ || look_ != Lookahead::None || stopped_) return rule<K>(id, body);
-        const std::uint64_t key = (static_cast<std::uint64_t>(pos_) << 16) | id;
-        if (const auto it = memo_.find(key); it != memo_.end() && replay(it->second)) return it->second.ok;
+        if (const std::uint32_t at = memo_slots(id)[pos_]; at != 0 && replay(memo_[at - 1])) return memo_[at - 1].ok;
+        const std::size_t key_pos = pos_;
 
         const std::size_t saved_max_track = max_track_;
         const bool saved_any_track = any_track_;
@@ -163,7 +163,9 @@ public:
                     e.neg_len = keep_suffix(neg_attempts_, from_neg, settled);
                 }
             }
-            memo_.insert_or_assign(key, e);
+            memo_.push_back(e);
+            // Looked up again: the body may have added the index of another rule.
+            memo_slots(id)[key_pos] = static_cast<std::uint32_t>(memo_.size());
         }
 
         if (saved_any_track) {
@@ -303,6 +305,13 @@ private:
         return true;
     }
 
+    std::vector<std::uint32_t>& memo_slots(std::uint16_t id) {
+        for (auto& [rule_id, slots] : memo_index_)
+            if (rule_id == id) return slots;
+        memo_index_.emplace_back(id, std::vector<std::uint32_t>(src_.size() + 1, 0));
+        return memo_index_.back().second;
+    }
+
     // Appends list[from..] to memo_ids_ (sorted, without repeats when `as_set`); its length.
     std::size_t keep_suffix(const std::vector<std::uint16_t>& list, std::size_t from, bool as_set) {
         const std::size_t at = memo_ids_.size();
@@ -347,7 +356,9 @@ private:
 
     // Result memo of memo_rule, and what the innermost memoized run did so far.
     bool memoize_;
-    std::unordered_map<std::uint64_t, MemoEntry> memo_;
+    std::vector<MemoEntry> memo_;
+    // Per memoized rule: by position, 1 + the index of its entry in memo_ (0: none).
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint32_t>>> memo_index_;
     std::vector<SpanNode> memo_spans_;
     std::vector<std::uint16_t> memo_ids_;
     std::size_t max_track_ = 0;
