@@ -147,19 +147,6 @@ TEST_F(Program, ServeReportsMissingTemplatesAndThemeConfig) {
                                                                    "not found theme config: \\./theme/dev/sorvik-theme\\.yaml")));
 }
 
-TEST_F(Program, ServeOnTheExampleEndsWithTheHonestError) {
-    auto example = std::filesystem::path(SORVIK_TEST_DATA) / "../../examples/blog";
-    auto r = run_program(example, {"serve"});
-    EXPECT_EQ(r.code, 1);
-    auto errors = error_lines(r.out);
-    ASSERT_EQ(errors.size(), 1u) << r.out;
-    EXPECT_TRUE(std::regex_match(errors[0], error_line("sorvik_publish", "the preview server is not available yet")))
-        << errors[0];
-    EXPECT_NE(r.out.find(" INFO\x1b[0m \x1b[2msorvik_publish::preview\x1b[0m\x1b[2m:\x1b[0m work dir: ./\n"),
-              std::string::npos)
-        << r.out;
-}
-
 TEST_F(Program, UnavailableCommandsFailHonestly) {
     struct Row {
         std::vector<std::string> args;

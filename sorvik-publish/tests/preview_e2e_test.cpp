@@ -1,0 +1,258 @@
+// `sorvik-publish serve` as a real process on a free loopback port against the fixture
+// workspace tests/fixtures/preview: pages through their templates with the page
+// context, template choice, redirects, state routes, error pages, the language cookie,
+// asset tags with the base and CDN prefixes, and the start-up exits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "sorvik-publish/tests/e2e_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bh = boost::beast::http::verb;
+
+const fs::path kWorkspace = fs::path(SORVIK_TEST_DATA) / "fixtures" / "preview";
+const std::string kCookieTail = "; Max-Age=9223372036854775807";
+
+std::string port_addr(unsigned short port) { return "127.0.0.1:" + std::to_string(port); }
+
+// One server per suite, started with the extra options.
+class ServeFixture {
+public:
+    ServeFixture(std::vector<std::string> extra) : port(test_http::free_port()) {
+        char tmpl[] = "/tmp/sorvik_preview_dist_XXXXXX";
+        dist = mkdtemp(tmpl);
+        std::vector<std::string> args{"serve", "--work-dir", kWorkspace.string(), "--dist-dir", dist.string(),
+                                      "--listen", port_addr(port)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        program = std::make_unique<e2e::Program>(args);
+        ready = program->wait_ping(port);
+    }
+    ~ServeFixture() {
+        program.reset();
+        fs::remove_all(dist);
+    }
+    test_http::Reply get(const std::string& target) { return test_http::fetch(port, bh::get, target); }
+
+    unsigned short port;
+    fs::path dist;
+    std::unique_ptr<e2e::Program> program;
+    bool ready = false;
+};
+
+class PreviewE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new ServeFixture({"--theme", "t", "--base-prefix", "/site/"}); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server_->ready) << server_->program->output(); }
+    static inline ServeFixture* server_ = nullptr;
+};
+
+TEST_F(PreviewE2E, PagesRenderThroughTheirTemplates) {
+    struct Case {
+        std::string target;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"/site/page.html?x=1&y=a+b",
+         "qs=x=1;y=a b;\ntitle=Fixture site color=blue\npath=/page.html base=/page\nlang=-\n"},
+        {"/site/page.html", "qs=\ntitle=Fixture site color=blue\npath=/page.html base=/page\nlang=-\n"},
+        // The language part of the name falls back to the template without it.
+        {"/site/blog/post.en.html", "post path=/blog/post.en.html base=/blog/post\n"},
+        {"/site/docs/", "docs index path=/docs/index.html\n"},
+        // "__tpl" chooses the template; the page path stays the requested one.
+        {"/site/page.html?__tpl=/special.html", "special path=/page.html mode=-\n"},
+        // A configured "__tpl" and parameter win over the visitor's.
+        {"/site/forced/x.html?__tpl=page.html&mode=visitor", "special path=/forced/x.html mode=configured\n"},
+    };
+    test_http::Client c(server_->port);
+    for (const auto& k : cases) {
+        auto a = c.request(bh::get, k.target);
+        EXPECT_EQ(a.status, 200u) << k.target;
+        EXPECT_EQ(a.header("content-type"), "text/html; charset=utf-8") << k.target;
+        EXPECT_EQ(a.body, k.body) << k.target;
+    }
+}
+
+TEST_F(PreviewE2E, BasePrefixRedirectsAndOutsideIsNotFound) {
+    for (std::string target : {"/site", "/site/", "/site/?a=1"}) {
+        auto a = server_->get(target);
+        EXPECT_EQ(a.status, 307u) << target;
+        EXPECT_EQ(a.header("location"), "/site/index.html") << target;
+        EXPECT_EQ(a.body, "") << target;
+    }
+    for (std::string target : {"/other", "/", "/other?_lang=en", "/sitex/page.html"}) {
+        auto a = server_->get(target);
+        EXPECT_EQ(a.status, 404u) << target;
+        EXPECT_EQ(a.body, "Not Found") << target;
+        EXPECT_EQ(a.header("set-cookie"), std::nullopt) << target;
+    }
+}
+
+TEST_F(PreviewE2E, StateRoutes) {
+    EXPECT_EQ(server_->get("/state/version").body, "0.10.4");
+    EXPECT_EQ(server_->get("/state/ping").body, "PONG");
+    auto info = server_->get("/state/build-info");
+    EXPECT_EQ(info.status, 200u);
+    EXPECT_EQ(info.header("content-type"), "text/plain; charset=utf-8");
+    EXPECT_TRUE(info.body.starts_with("version: 0.10.4\ncommit-hash: ")) << info.body;
+    auto date = info.body.find("\nbuild-date: ");
+    ASSERT_NE(date, std::string::npos) << info.body;
+    EXPECT_EQ(info.body.substr(date).size(), std::string("\nbuild-date: 2026-12-21").size()) << info.body;
+}
+
+TEST_F(PreviewE2E, MissingAndFailingTemplatesGiveTheThemedErrorPage) {
+    auto missing = server_->get("/site/missing.html");
+    EXPECT_EQ(missing.status, 404u);
+    EXPECT_EQ(missing.header("content-type"), "text/html; charset=utf-8");
+    EXPECT_EQ(missing.body, "ERRPAGE code=E404 msg=未找到: missing.html: template not exists: missing.html\n");
+
+    // "a.zh.html" has its first "." at offset 1: no fallback to a.html.
+    EXPECT_EQ(server_->get("/site/a.zh.html").status, 404u);
+
+    auto fails = server_->get("/site/fails.html");
+    EXPECT_EQ(fails.status, 500u);
+    EXPECT_TRUE(fails.body.starts_with("ERRPAGE code=E500 msg=render page failed, context: ")) << fails.body;
+    EXPECT_NE(fails.body.find("not found assets: nowhere"), std::string::npos) << fails.body;
+}
+
+TEST_F(PreviewE2E, LanguageCookie) {
+    auto first = server_->get("/site/page.html?_lang=en");
+    EXPECT_EQ(first.status, 200u);
+    EXPECT_NE(first.body.find("lang=en\n"), std::string::npos) << first.body;
+    EXPECT_EQ(first.header("set-cookie"), "__lang=en" + kCookieTail);
+
+    auto again = e2e::get_with(server_->port, "/site/page.html?_lang=en", {{"Cookie", "__lang=en"}});
+    EXPECT_EQ(again.header("set-cookie"), std::nullopt);
+    auto by_cookie = e2e::get_with(server_->port, "/site/page.html", {{"Cookie", "__lang=zh"}});
+    EXPECT_NE(by_cookie.body.find("lang=zh\n"), std::string::npos) << by_cookie.body;
+    EXPECT_EQ(by_cookie.header("set-cookie"), std::nullopt);
+
+    auto twice = server_->get("/site/page.html?_lang=en&_lang=fr");
+    EXPECT_EQ(twice.status, 400u);
+    EXPECT_EQ(twice.body, "Failed to deserialize query string: duplicate field `_lang`");
+    EXPECT_EQ(twice.header("set-cookie"), std::nullopt);
+
+    // Encoded: no line break can reach the header.
+    auto crlf = server_->get("/site/page.html?_lang=en%0D%0AX-Injected:%201");
+    EXPECT_EQ(crlf.header("x-injected"), std::nullopt);
+    EXPECT_EQ(crlf.header("set-cookie"), "__lang=en%0D%0AX-Injected%3A%201" + kCookieTail);
+}
+
+TEST_F(PreviewE2E, AssetTagsAndAssetFiles) {
+    auto page = server_->get("/site/assets.html");
+    EXPECT_EQ(page.body,
+              "<script async src=\"/site/assets/app.js\"></script>|"
+              "<link rel=\"stylesheet\" href=\"/site/assets/app.css\"></link>"
+              "<link rel=\"stylesheet\" href=\"https://fonts.example.invalid/f.css\"></link>|/site/\n");
+    // Copied into dist/site/assets at start and served from there.
+    EXPECT_TRUE(fs::exists(server_->dist / "site/assets/app.css"));
+    auto css = server_->get("/site/assets/app.css");
+    EXPECT_EQ(css.status, 200u);
+    EXPECT_EQ(css.header("content-type"), "text/css");
+    EXPECT_EQ(css.body, "body { color: red; }\n");
+    EXPECT_EQ(server_->get("/site/assets/none.css").status, 404u);
+}
+
+TEST(PreviewE2EOtherTheme, CdnPrefixBrokenErrorPageAndConfiguredLanguage) {
+    ServeFixture server({"--theme", "broken", "--cdn-prefix", "https://cdn.example.invalid/x", "--lang", "fr"});
+    ASSERT_TRUE(server.ready) << server.program->output();
+
+    EXPECT_EQ(server.get("/assets.html").body,
+              "<script async src=\"https://cdn.example.invalid/x/assets/app.js\"></script>|"
+              "<link rel=\"stylesheet\" href=\"https://cdn.example.invalid/x/assets/app.css\"></link>"
+              "<link rel=\"stylesheet\" href=\"https://fonts.example.invalid/f.css\"></link>|"
+              "https://cdn.example.invalid/x/\n");
+
+    auto missing = server.get("/missing.html");
+    EXPECT_EQ(missing.status, 404u);
+    EXPECT_EQ(missing.header("content-type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(missing.body, "未找到: missing.html: template not exists: missing.html\n\nE404\n\n");
+
+    // The configured language replaces the visitor's.
+    auto page = server.get("/page.html?_lang=en");
+    EXPECT_NE(page.body.find("lang=fr\n"), std::string::npos) << page.body;
+    EXPECT_EQ(page.header("set-cookie"), "__lang=en" + kCookieTail);
+
+    auto root = server.get("/");
+    EXPECT_EQ(root.status, 307u);
+    EXPECT_EQ(root.header("location"), "/index.html");
+
+    auto out = server.program->output();
+    EXPECT_NE(out.find("use language: fr"), std::string::npos) << out;
+    EXPECT_NE(out.find("use assets dir: " + (server.dist / "assets").string()), std::string::npos) << out;
+}
+
+TEST(PreviewE2EStart, MissingDirectoriesEndTheProcess) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const std::string ws = kWorkspace.string();
+    const std::vector<Case> cases = {
+        {{"--dev-dir", "/nonexistent/sorvik-dev"}, "not found development dir: /nonexistent/sorvik-dev"},
+        {{"--theme", ""}, "required theme name"},
+        {{"--theme", "nope"}, "not found theme: " + ws + "/theme/nope"},
+        {{"--theme", "notpl"}, "模板目录未找到"},
+        {{"--theme", "noconf"}, "not found theme config: " + ws + "/theme/noconf/sorvik-theme.yaml"},
+        {{"--theme", "t", "--listen", "localhost:9081"}, "invalid listen addr"},
+    };
+    for (const auto& c : cases) {
+        char tmpl[] = "/tmp/sorvik_preview_exit_XXXXXX";
+        fs::path dist = mkdtemp(tmpl);
+        std::vector<std::string> args{"serve", "--work-dir", ws, "--dist-dir", dist.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        if (std::find(args.begin(), args.end(), "--listen") == args.end()) {
+            args.push_back("--listen");
+            args.push_back(port_addr(test_http::free_port()));
+        }
+        e2e::Program p(args);
+        EXPECT_EQ(p.wait_exit(), 1) << c.message;
+        auto out = p.output();
+        EXPECT_NE(out.find("ERROR"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.message << "\n" << out;
+        fs::remove_all(dist);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled example workspace, as `scripts/setup.sh run` serves it.
+TEST(PreviewE2EExample, ServesTheExampleTheme) {
+    const auto example = (fs::path(SORVIK_TEST_DATA) / "../../examples/blog").lexically_normal();
+    auto port = test_http::free_port();
+    char tmpl[] = "/tmp/sorvik_example_dist_XXXXXX";
+    fs::path dist = mkdtemp(tmpl);
+    {
+        e2e::Program p({"serve", "--work-dir", example.string(), "--dist-dir", dist.string(), "--listen",
+                        port_addr(port)});
+        ASSERT_TRUE(p.wait_ping(port)) << p.output();
+        auto index = test_http::fetch(port, bh::get, "/index.html");
+        EXPECT_EQ(index.status, 200u) << index.body;
+        for (std::string part : {"<title>Home · Example blog</title>", "<a href=\"index.html\" class=\"current\">Home</a>",
+                                 "<link rel=\"stylesheet\" href=\"/assets/css/site.css\"></link>",
+                                 "<script async src=\"/assets/js/site.js\"></script>", "<h2>Macros For Repeated Markup</h2>",
+                                 "Item 2 of 4"})
+            EXPECT_NE(index.body.find(part), std::string::npos) << part << "\n" << index.body;
+        EXPECT_EQ(test_http::fetch(port, bh::get, "/about.html?x=1").status, 200u);
+        auto css = test_http::fetch(port, bh::get, "/assets/css/site.css");
+        EXPECT_EQ(css.status, 200u);
+        EXPECT_EQ(css.header("content-type"), "text/css");
+        auto missing = test_http::fetch(port, bh::get, "/nothing.html");
+        EXPECT_EQ(missing.status, 404u);
+        EXPECT_NE(missing.body.find("<h1>E404</h1>"), std::string::npos) << missing.body;
+        auto out = p.output();
+        EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    }
+    fs::remove_all(dist);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The site's page rendering in process: page path texts, lookup candidates, the template
+// reload into TPLS (and what a failed reload keeps), lookups, render errors and the page
+// view's answers.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "sorvik-publish/src/render/lookup.hpp"
+#include "sorvik-publish/src/render/page_path.hpp"
+#include "sorvik-publish/src/render/page_view.hpp"
+#include "sorvik-publish/src/render/reload_templates.hpp"
+#include "sorvik-publish/src/render/tpls_slot.hpp"
+#include "sorvik-publish/tests/temp_workspace.hpp"
+#include "tpls/src/setup.hpp"
+
+namespace {
+
+TEST(PagePath, ValuesAndBases) {
+    struct Case {
+        std::string captured, value, base;
+    };
+    const std::vector<Case> cases = {
+        {"blog/", "/blog/index.html", "/blog/index"},
+        {"blog/post.en.html", "/blog/post.en.html", "/blog/post"},
+        {"docs/index.html", "/docs/index.html", "/docs/index"},
+        {"//a.html", "/a.html", "/a"},
+        {"noext", "/noext", "/noext"},
+        {"a.b/c", "/a.b/c", "/a.b/c"},
+        {"", "/", "/"},
+    };
+    for (const auto& c : cases) {
+        auto value = render::page_path_value(render::with_index(c.captured));
+        EXPECT_EQ(value, c.value) << c.captured;
+        EXPECT_EQ(render::page_path_base(value), c.base) << c.captured;
+    }
+}
+
+TEST(PagePath, LookupCandidates) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(render::lookup_candidates("blog/index.zh.html"), (V{"blog/index.zh.html", "blog/index.html"}));
+    EXPECT_EQ(render::lookup_candidates("a.b.html"), (V{"a.b.html"}));
+    EXPECT_EQ(render::lookup_candidates("ab.html"), (V{"ab.html", "ab.html"}));
+    EXPECT_EQ(render::lookup_candidates("blog/"), (V{"blog/index.html", "blog/index.html"}));
+    EXPECT_EQ(render::lookup_candidates("post.zh.html"), (V{"post.zh.html", "post.html"}));
+    EXPECT_EQ(render::lookup_candidates("noext"), (V{"noext"}));
+    EXPECT_EQ(render::lookup_candidates(""), (V{""}));
+    EXPECT_EQ(render::lookup_candidates("/x/yy.tar.gz"), (V{"x/yy.tar.gz", "x/yy.gz"}));
+    EXPECT_EQ(render::lookup_candidates("/x/y.tar.gz"), (V{"x/y.tar.gz"}));
+}
+
+class RenderSet : public TempWorkspace {
+protected:
+    preview::ServeArgs args() {
+        preview::ServeArgs a;
+        a.work_dir = ".";
+        a.theme = "t";
+        a.dist_dir = "dist";
+        a.base_prefix = "/b/";
+        return a;
+    }
+    std::string error_of(const render::ViewFailure& f) { return render::failure_error(f).to_string(); }
+};
+
+TEST_F(RenderSet, EmptySlotAndMissingDirectories) {
+    render::TPLS.reset();
+    auto r = render::lookup_tpl_name2("x.html");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(error_of(r.error()), "template engine not initialize");
+    EXPECT_EQ(std::get<render::ViewError>(r.error()).debug(), "TplEngineNotSetup");
+    EXPECT_FALSE(render::render_page("x.html", {}, false));
+
+    mkdirs("theme/t");
+    auto no_tpls = render::reload_templates(args());
+    ASSERT_FALSE(no_tpls);
+    EXPECT_EQ(no_tpls.error().to_string(), "not found templates dir");
+
+    auto dev = args();
+    dev.dev_dir = "devroot";
+    mkdirs("devroot/src/templates");
+    auto no_manifest = render::reload_templates(dev);
+    ASSERT_FALSE(no_manifest);
+    EXPECT_EQ(no_manifest.error().to_string(), "not found manifest dir");
+    EXPECT_FALSE(render::TPLS.load());
+}
+
+TEST_F(RenderSet, ReloadLookupsAndRender) {
+    touch("theme/t/templates/post.html", "post {{ __page_path }}");
+    touch("theme/t/templates/post.zh.html", "zh");
+    touch("theme/t/templates/cards/a.dcard.html", "card");
+    touch("theme/t/templates/bad.html", "{{ missing.value }}");
+    touch("theme/t/templates/_sorvik/_js/m.js", "");
+    ASSERT_TRUE(render::reload_templates(args()));
+    auto first = render::TPLS.load();
+    ASSERT_TRUE(first);
+    auto settings = tpls::setup::SetupConf::shared();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->cdn_prefix, "/b/");
+    EXPECT_EQ(settings->templates, first);
+    ASSERT_TRUE(settings->js_module_dir);
+    EXPECT_TRUE(settings->js_module_dir->ends_with("_sorvik/_js"));
+
+    EXPECT_EQ(*render::lookup_tpl_name2("post.zh.html"), "post.zh.html");
+    EXPECT_EQ(*render::lookup_tpl_name2("post.en.html"), "post.html");
+    EXPECT_EQ(*render::lookup_tpl_name2("a.zh.html"), std::nullopt);
+    EXPECT_EQ(*render::lookup_tpl_by_suffix("a.dcard.html"), "cards/a.dcard.html");
+    EXPECT_EQ(*render::lookup_tpl_by_suffix("none.dcard.html"), std::nullopt);
+
+    EXPECT_EQ(*render::render_page("a.dcard.html", {}, true), "card");
+    auto exact = render::render_page("a.dcard.html", {}, false);
+    ASSERT_FALSE(exact);
+    EXPECT_EQ(error_of(exact.error()), "resource not found: template not exist: a.dcard.html");
+
+    temra::Context ctx;
+    ctx.insert("k", "v");
+    auto bad = render::render_page("bad.html", ctx, false);
+    ASSERT_FALSE(bad);
+    EXPECT_TRUE(error_of(bad.error()).starts_with("render page failed, context: ")) << error_of(bad.error());
+    EXPECT_NE(error_of(bad.error()).find("\"k\""), std::string::npos) << error_of(bad.error());
+
+    // A failed reload keeps the published set and settings.
+    touch("theme/t/templates/post.html", "{% if %}");
+    EXPECT_FALSE(render::reload_templates(args()));
+    EXPECT_EQ(render::TPLS.load(), first);
+    EXPECT_EQ(tpls::setup::SetupConf::shared()->templates, first);
+    EXPECT_EQ(*render::render_page("post.zh.html", {}, false), "zh");
+}
+
+TEST_F(RenderSet, PageViewAnswers) {
+    touch("theme/t/templates/index.html", "{{ __page_path }}|{{ __lang | default(value=\"-\") }}|{{ __qs.a }}");
+    touch("theme/t/templates/error/404.html", "E:{{ code }}:{{ msg }}");
+    ASSERT_TRUE(render::reload_templates(args()));
+    auto a = args();
+    a.lang = "fr";
+    render::AppState state{std::make_shared<const preview::ServeArgs>(a)};
+    auto answer = [&](std::string path, render::QueryMap q, temra::Context ctx = {}) {
+        return std::visit([](auto&& x) { return std::move(x).into_response(); },
+                          render::page_view(std::move(path), std::move(q), std::move(ctx), state));
+    };
+    temra::Context visitor;
+    visitor.insert("__lang", "en");
+    auto page = answer("/", {{"a", "1"}}, visitor);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "&#x2F;index.html|fr|1");
+
+    auto missing = answer("nope/x.html", {});
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body, "E:E404:未找到: nope&#x2F;x.html: template not exists: nope&#x2F;x.html");
+
+    auto empty_tpl = answer("index.html", {{"__tpl", ""}});
+    EXPECT_EQ(empty_tpl.status, 404);
+
+    render::TPLS.reset();
+    auto not_setup = answer("index.html", {});
+    EXPECT_EQ(not_setup.status, 500);
+    EXPECT_EQ(not_setup.body, "E:E500:template engine not initialize");
+}
+
+}  // namespace
