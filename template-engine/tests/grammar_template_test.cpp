@@ -88,6 +88,9 @@ TEST(GrammarTemplate, SuperIsATagOnlyInBlockBodies) {
     EXPECT_NE(in_block.find("block_content(super_tag"), std::string::npos) << in_block;
     EXPECT_NE(in_block.find("block_if(if_tag"), std::string::npos);
     EXPECT_EQ(in_block.find("variable_tag"), std::string::npos) << in_block;
+    // With a space before the parentheses it is an output tag calling `super`.
+    const std::string spaced = *spans(Rule::template_, "{% block b %}{{ super () }}{% endblock %}");
+    EXPECT_NE(spaced.find("block_content(variable_tag"), std::string::npos) << spaced;
     for (std::string_view elsewhere : {"{{ super() }}", "{% for x in xs %}{{ super() }}{% endfor %}",
                                        "{% macro m() %}{{ super() }}{% endmacro %}"}) {
         const std::string tree = *spans(Rule::template_, elsewhere);

@@ -252,6 +252,7 @@ private:
                std::size_t prev_attempts) {
         if (ctx_ == Context::Atomic || stopped_) return;
         note_record(p);
+        if (p < attempt_pos_) return;  // behind the farthest position: dropped
         const std::size_t curr = attempts_at(p);
         if (curr > prev_attempts && curr - prev_attempts == 1) return;
         if (p == attempt_pos_) {
