@@ -1,6 +1,5 @@
-// Render speed: a list template over 10 000 items with a loop, a condition, loop.index,
-// member access, a filter call, the page context and automatic escaping; plus the same page rendered by
-// several threads at once over one shared template set.
+// Render speed: list templates over 10 000 items with automatic escaping, and the plain
+// list rendered by several threads at once over one shared template set.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,7 +15,16 @@ namespace {
 
 constexpr int kItems = 10000;
 
+// The list page: a loop, a condition, loop.index, member access, escaping on.
 const char* kListTemplate = R"(<ul>
+{% for item in items -%}
+{% if item.visible %}<li class="{{ item.kind }}"><a href="{{ item.url }}">{{ loop.index }}. {{ item.title }}</a></li>
+{% endif %}
+{%- endfor %}</ul>
+)";
+
+// The same with a registered filter, the page context and a second condition.
+const char* kRichTemplate = R"(<ul>
 {% for item in items -%}
 {% if item.visible %}<li class="{{ item.kind }}" data-page="{{ __page_path }}">{{ loop.index }}. {{ item.title | upper }} &ndash; <a href="{{ item.url }}">{{ item.count }}</a> {% if item.tags %}({{ item.tags }}){% endif %}</li>
 {% endif %}
@@ -34,7 +42,9 @@ Temra make_set() {
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         return Json(std::move(out));
     }));
-    if (auto r = set.add_raw_template("list.html", kListTemplate); !r) {
+    if (auto r = set.add_raw_templates(std::vector<std::pair<std::string, std::string>>{
+            {"list.html", kListTemplate}, {"rich.html", kRichTemplate}});
+        !r) {
         std::fprintf(stderr, "%s\n", r.error().display().c_str());
         std::abort();
     }
@@ -58,12 +68,12 @@ Context make_context() {
     return ctx;
 }
 
-void BM_RenderList(benchmark::State& state) {
+void render_items(benchmark::State& state, const char* name) {
     Temra set = make_set();
     Context ctx = make_context();
     size_t bytes = 0;
     for (auto _ : state) {
-        auto out = set.render("list.html", ctx);
+        auto out = set.render(name, ctx);
         if (!out) {
             state.SkipWithError(out.error().display().c_str());
             break;
@@ -74,7 +84,12 @@ void BM_RenderList(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kItems);
     state.counters["output_bytes"] = static_cast<double>(bytes);
 }
+
+void BM_RenderList(benchmark::State& state) { render_items(state, "list.html"); }
 BENCHMARK(BM_RenderList)->Unit(benchmark::kMillisecond);
+
+void BM_RenderListRich(benchmark::State& state) { render_items(state, "rich.html"); }
+BENCHMARK(BM_RenderListRich)->Unit(benchmark::kMillisecond);
 
 void BM_RenderListThreads(benchmark::State& state) {
     static Temra set = make_set();

@@ -98,36 +98,38 @@ void CallStack::truncate_to(size_t size) {
     while (stack_.size() > size && stack_.size() > 1) pop();
 }
 
-std::optional<Val> CallStack::lookup(std::string_view name) const {
-    size_t dot = name.find('.');
+bool CallStack::lookup(std::string_view name, size_t dot, Val& out) const {
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
         if (it->for_loop || !it->variables.empty()) {
-            if (auto v = it->find_value(name, dot)) return v;
+            if (it->find_value(name, dot, out)) return true;
         }
         if (it->kind == FrameKind::Origin || it->kind == FrameKind::Macro) break;
     }
+    const Context::Map& data = context_.data();
     if (dot == std::string_view::npos) {
-        auto it = fast_find(context_.data(), name);
-        if (it == context_.data().end()) return std::nullopt;
-        return Val::borrow(it->second);
+        auto it = fast_find(data, name);
+        if (it == data.end()) return false;
+        out = Val::borrow(it->second);
+        return true;
     }
+    const Json* part = nullptr;
     if (!needs_pointer(name)) {
-        auto it = fast_find(context_.data(), name.substr(0, dot));
-        if (it == context_.data().end()) return std::nullopt;
-        const Json* part = resolve_dotted(it->second, name.substr(dot + 1));
-        if (!part) return std::nullopt;
-        return Val::borrow(*part);
+        auto it = fast_find(data, name.substr(0, dot));
+        if (it == data.end()) return false;
+        part = resolve_dotted(it->second, name.substr(dot + 1));
+    } else {
+        // The first pointer segment (unescaped) names the entry; the rest is a pointer into it.
+        std::string pointer = get_json_pointer(name);
+        size_t end = pointer.find('/', 1);
+        std::string_view first =
+            std::string_view(pointer).substr(1, end == std::string::npos ? std::string::npos : end - 1);
+        const Json* entry = context_.get(unescape_token(first));
+        if (!entry) return false;
+        part = end == std::string::npos ? entry : value::pointer_lookup(*entry, std::string_view(pointer).substr(end));
     }
-    // The first pointer segment (unescaped) names the entry; the rest is a pointer into it.
-    std::string pointer = get_json_pointer(name);
-    size_t end = pointer.find('/', 1);
-    std::string_view first = std::string_view(pointer).substr(1, end == std::string::npos ? std::string::npos : end - 1);
-    const Json* entry = context_.get(unescape_token(first));
-    if (!entry) return std::nullopt;
-    const Json* part =
-        end == std::string::npos ? entry : value::pointer_lookup(*entry, std::string_view(pointer).substr(end));
-    if (!part) return std::nullopt;
-    return Val::borrow(*part);
+    if (!part) return false;
+    out = Val::borrow(*part);
+    return true;
 }
 
 void CallStack::add_assignment(std::string_view name, bool global, Val value) {

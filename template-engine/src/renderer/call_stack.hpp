@@ -22,7 +22,15 @@ public:
 
     // A dotted name through the frames (top down, stopping after an origin or macro
     // frame), then the context.
-    std::optional<Val> lookup(std::string_view name) const;
+    std::optional<Val> lookup(std::string_view name) const {
+        Val out;
+        if (!lookup(name, out)) return std::nullopt;
+        return out;
+    }
+    // The same into `out`; false when nothing is found.
+    bool lookup(std::string_view name, Val& out) const { return lookup(name, name.find('.'), out); }
+    // The same with the position of the first "." already known.
+    bool lookup(std::string_view name, size_t dot, Val& out) const;
     void add_assignment(std::string_view name, bool global, Val value);
 
     Result<void> break_for_loop();

@@ -1,7 +1,6 @@
 #pragma once
 // Member lookups in the sorted maps of JSON objects and of the render context, with a
-// key type whose comparisons decide on the first byte where they can and call memcmp
-// only for the rest. The maps compare with std::less<>, which accepts any key type that
+// key type whose comparisons run in place for short names instead of calling memcmp. The maps compare with std::less<>, which accepts any key type that
 // orders against std::string.
 #include <cstring>
 #include <map>
@@ -15,12 +14,15 @@ struct FastKey {
 };
 
 inline int fast_compare(std::string_view a, std::string_view b) {
-    if (!a.empty() && !b.empty() && a[0] != b[0]) {
-        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
-    }
     size_t n = a.size() < b.size() ? a.size() : b.size();
-    int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
-    if (c != 0) return c;
+    // Member names are short: compare them in place, the long ones with memcmp.
+    if (n <= 16) {
+        for (size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+        }
+    } else if (int c = std::memcmp(a.data(), b.data(), n); c != 0) {
+        return c;
+    }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 

@@ -68,11 +68,14 @@ std::string Processor::get_error_location() const {
     return out;
 }
 
-std::optional<Val> Processor::quick_lookup(std::string_view path) const {
-    for (char c : path)
-        if (c == '[') return std::nullopt;
-    if (path == "__publish_context") return std::nullopt;
-    return call_stack_.lookup(path);
+bool Processor::quick_lookup(std::string_view path, Val& out) const {
+    size_t dot = std::string_view::npos;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '[') return false;
+        if (path[i] == '.' && dot == std::string_view::npos) dot = i;
+    }
+    if (path.size() == 17 && path == "__publish_context") return false;
+    return call_stack_.lookup(path, dot, out);
 }
 
 Result<Val> Processor::lookup_ident(std::string_view path) {

@@ -47,7 +47,9 @@ public:
     Result<Val> process_path(std::string_view path);
     // The value of a plain path (no brackets, not __publish_context) without building
     // the not-found error; nullopt sends the caller to lookup_ident for the error.
-    std::optional<Val> quick_lookup(std::string_view path) const;
+    bool quick_lookup(std::string_view path, Val& out) const;
+    // An output tag: plain variables go straight from the lookup to the output.
+    Result<void> write_expression(const ast::Expr& expr, std::string& out);
 
     // ---- evaluation
     Result<Val> eval_expression(const ast::Expr& expr);

@@ -45,11 +45,25 @@ void Processor::write_escaped(std::string& out, const Json& value, bool escape) 
     }
 }
 
+Result<void> Processor::write_expression(const ast::Expr& expr, std::string& out) {
+    if (expr.val.is(ast::ExprKind::Ident) && expr.filters.empty() && !expr.negated) {
+        if (Val v; quick_lookup(expr.val.as_ident(), v)) {
+            write_escaped(out, v.get(), should_escape_ && v->is_string());
+            return {};
+        }
+    }
+    bool escape = false;
+    Result<Val> v = eval_unescaped(expr, escape);
+    if (!v) return std::unexpected(std::move(v.error()));
+    write_escaped(out, v->get(), escape);
+    return {};
+}
+
 Result<Val> Processor::eval_ident(const ast::Expr& expr, bool& mark, bool& done) {
     const std::string& path = expr.val.as_ident();
     mark = true;
-    if (std::optional<Val> quick = quick_lookup(path)) {
-        if (!quick->get().is_null() || !expr.has_default_filter()) return std::move(*quick);
+    if (Val quick; quick_lookup(path, quick)) {
+        if (!quick->is_null() || !expr.has_default_filter()) return quick;
         return get_default_value(expr);
     }
     Result<Val> found = lookup_ident(path);

@@ -38,6 +38,11 @@ Result<bool> Processor::eval_as_bool(const ast::Expr& expr) {
             truth = val.as_bool();
             break;
         case K::Ident: {
+            // A plain variable found at once: its truthiness (escaping with escape_html keeps
+            // empty texts empty and others not).
+            if (expr.filters.empty() && (!should_escape_ || temra_.escape_fn() == &escape_html)) {
+                if (Val v; quick_lookup(val.as_ident(), v)) return expr.negated != value::is_truthy(v.get());
+            }
             // Negation is part of the evaluated value; any failure counts as false.
             bool escape = false;
             size_t frames = call_stack_.size(), blocks = block_stack_.size();

@@ -36,13 +36,8 @@ Result<void> Processor::render_node(const ast::Node& node, std::string& out) {
         case ast::NodeKind::Raw:
             out += node.as<n::Raw>().text;
             return {};
-        case ast::NodeKind::VariableTag: {
-            bool escape = false;
-            Result<Val> v = eval_unescaped(node.as<n::VariableTag>().expr, escape);
-            if (!v) return std::unexpected(std::move(v.error()));
-            write_escaped(out, v->get(), escape);
-            return {};
-        }
+        case ast::NodeKind::VariableTag:
+            return write_expression(node.as<n::VariableTag>().expr, out);
         case ast::NodeKind::SetTag: {
             const ast::Assignment& a = node.as<n::SetTag>().assignment;
             Result<Val> v = eval_no_escape(a.value);

@@ -30,27 +30,34 @@ const Json* step(const Json& v, std::string_view token) {
 }  // namespace
 
 const Json* resolve_dotted(const Json& root, std::string_view tail) {
-    // Quotes, slashes and tildes need the pointer conversion and its unescaping; plain
-    // dotted names are walked directly, which gives the same result.
-    if (needs_pointer(tail)) {
-        return value::pointer_lookup(root, get_json_pointer(tail));
-    }
+    // Plain dotted names are walked directly; a double quote, slash or tilde needs the
+    // pointer conversion with its unescaping, which gives the same result otherwise.
     const Json* cur = &root;
     const char* p = tail.data();
     const char* end = p + tail.size();
     while (true) {
-        const char* dot = p;
-        while (dot != end && *dot != '.') ++dot;
-        cur = step(*cur, std::string_view(p, static_cast<size_t>(dot - p)));
-        if (!cur || dot == end) return cur;
-        p = dot + 1;
+        const char* q = p;
+        while (q != end && *q != '.') {
+            if (*q == '"' || *q == '/' || *q == '~') return value::pointer_lookup(root, get_json_pointer(tail));
+            ++q;
+        }
+        if (cur) cur = step(*cur, std::string_view(p, static_cast<size_t>(q - p)));
+        if (q == end) return cur;
+        p = q + 1;
     }
 }
 
 std::optional<Val> value_by_pointer(std::string_view tail, const Val& value) {
+    Val out;
+    if (!value_by_pointer(tail, value, out)) return std::nullopt;
+    return out;
+}
+
+bool value_by_pointer(std::string_view tail, const Val& value, Val& out) {
     const Json* part = resolve_dotted(value.get(), tail);
-    if (!part) return std::nullopt;
-    return value.borrowed() ? Val::borrow(*part) : Val::own(*part);
+    if (!part) return false;
+    out = value.borrowed() ? Val::borrow(*part) : Val::own(*part);
+    return true;
 }
 
 const Val* StackFrame::variable(std::string_view n) const {
@@ -69,31 +76,47 @@ void StackFrame::set_variable(std::string_view n, Val value) {
     variables.emplace_back(n, std::move(value));
 }
 
-std::optional<Val> StackFrame::find_value(std::string_view n, size_t dot) const {
+bool StackFrame::find_value(std::string_view n, size_t dot, Val& out) const {
     std::string_view head = dot == std::string_view::npos ? n : n.substr(0, dot);
     std::string_view tail = dot == std::string_view::npos ? std::string_view() : n.substr(dot + 1);
 
     if (!variables.empty()) {
         if (const Val* v = variable(head)) {
-            if (dot == std::string_view::npos) return v->share();
-            if (auto found = value_by_pointer(tail, *v)) return found;
+            if (dot == std::string_view::npos) {
+                out = v->share();
+                return true;
+            }
+            if (value_by_pointer(tail, *v, out)) return true;
         }
     }
-    if (!for_loop) return std::nullopt;
+    if (!for_loop) return false;
     const ForLoop& loop = *for_loop;
-    if (loop.key_name && fast_equal(*loop.key_name, n)) return Val::own(Json(std::string(loop.current_key())));
+    if (loop.key_name && fast_equal(*loop.key_name, n)) {
+        out = Val::own(Json(std::string(loop.current_key())));
+        return true;
+    }
     if (fast_equal(head, "loop")) {
-        if (tail == "index") return Val::own(Json(static_cast<std::uint64_t>(loop.current + 1)));
-        if (tail == "index0") return Val::own(Json(static_cast<std::uint64_t>(loop.current)));
-        if (tail == "first") return Val::own(Json(loop.current == 0));
-        if (tail == "last") return Val::own(Json(loop.current + 1 == loop.len()));
-        return std::nullopt;
+        if (tail == "index") {
+            out = Val::own(Json(static_cast<std::uint64_t>(loop.current + 1)));
+        } else if (tail == "index0") {
+            out = Val::own(Json(static_cast<std::uint64_t>(loop.current)));
+        } else if (tail == "first") {
+            out = Val::own(Json(loop.current == 0));
+        } else if (tail == "last") {
+            out = Val::own(Json(loop.current + 1 == loop.len()));
+        } else {
+            return false;
+        }
+        return true;
     }
-    if (fast_equal(n, loop.value_name)) return loop.current_value();
+    if (fast_equal(n, loop.value_name)) {
+        out = loop.current_value();
+        return true;
+    }
     if (dot != std::string_view::npos && !tail.empty() && fast_equal(head, loop.value_name)) {
-        return value_by_pointer(tail, loop.current_value());
+        return value_by_pointer(tail, loop.current_value(), out);
     }
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace temra

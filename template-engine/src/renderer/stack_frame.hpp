@@ -27,9 +27,13 @@ struct StackFrame {
     const Template* active_template = nullptr;
 
     // The value of a (dotted) name inside this frame, if it has one.
-    std::optional<Val> find_value(std::string_view name) const { return find_value(name, name.find('.')); }
-    // The same with the position of the name's first "." (npos when none).
-    std::optional<Val> find_value(std::string_view name, size_t dot) const;
+    std::optional<Val> find_value(std::string_view name) const {
+        Val out;
+        if (!find_value(name, name.find('.'), out)) return std::nullopt;
+        return out;
+    }
+    // The same into `out`, with the position of the name's first "." (npos when none).
+    bool find_value(std::string_view name, size_t dot, Val& out) const;
     // Empties the variables of a loop frame.
     void clear_context() {
         if (for_loop) variables.clear();
@@ -50,6 +54,7 @@ inline bool needs_pointer(std::string_view path) {
 // A dotted tail resolved inside a value: borrowed part of a borrowed value, a copy of
 // the part of an owned one.
 std::optional<Val> value_by_pointer(std::string_view tail, const Val& value);
+bool value_by_pointer(std::string_view tail, const Val& value, Val& out);
 // The same on a plain value; the result points into `root`.
 const Json* resolve_dotted(const Json& root, std::string_view tail);
 
