@@ -202,6 +202,9 @@ TEST(PreviewE2EStart, MissingDirectoriesEndTheProcess) {
         {{"--theme", "notpl"}, "模板目录未找到"},
         {{"--theme", "noconf"}, "not found theme config: " + ws + "/theme/noconf/sorvik-theme.yaml"},
         {{"--theme", "t", "--listen", "localhost:9081"}, "invalid listen addr"},
+        // Prefixes the router or the redirect cannot carry are refused before anything runs.
+        {{"--theme", "t", "--base-prefix", "a*b"}, "invalid base prefix: /a*b"},
+        {{"--theme", "t", "--base-prefix", "/state/"}, "invalid base prefix: /state"},
     };
     for (const auto& c : cases) {
         char tmpl[] = "/tmp/sorvik_preview_exit_XXXXXX";
