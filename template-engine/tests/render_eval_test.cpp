@@ -31,6 +31,15 @@ TEST(RenderEscaping, SafeDefaultAndEscapeMarks) {
               "t.txt");
 }
 
+TEST(RenderEscaping, FilterSectionsRawAndComments) {
+    run_cases({
+        {"{% filter safe %}<b>{{ '<' }}{% endfilter %}", "{}", "<b>&lt;"},
+        {"{% filter upper %}<b>{{ '<i>' }}{% endfilter %}", "{}", "<B>&LT;I&GT;"},
+        {"{% filter nope %}x{% endfilter %}", "{}", "ERR: Failed to render 't.html' | Filter 'nope' not found"},
+        {"{% raw %}{{ '<' }}{% endraw %}{# {{ x }} #}", "{}", "{{ '<' }}"},
+    });
+}
+
 TEST(RenderEscaping, DefaultFilterIsEvaluatorWork) {
     run_cases({
         {"{{ x }}", "{}", "ERR: Failed to render 't.html' | Variable `x` not found in context while rendering 't.html'"},

@@ -125,6 +125,25 @@ TEST(RenderMacros, ImportedSelfCalledAndDefaulted) {
     EXPECT_EQ(render(tpls, "cyc"), "12");
 }
 
+TEST(RenderMacros, LookupTemplateFollowsBlocksAndRoots) {
+    Templates tpls = {
+        {"lib", "{% macro call_other() %}{{ self::other() }}{% endmacro %}{% macro other() %}lib-other{% endmacro %}"},
+        {"mine", "{% macro other() %}mine-other{% endmacro %}"},
+        // Outside a block the nested self:: call resolves in the macro's own template; inside a
+        // block, in the template whose definition renders.
+        {"page", "{% import 'lib' as lib %}{% import 'mine' as self %}{{ lib::call_other() }}|{% block b %}{{ lib::call_other() }}{% endblock %}"},
+        {"base", "{% import 'mine' as m %}[{% block b %}{% endblock %}]"},
+        {"kid", "{% extends 'base' %}{% import 'lib' as m %}{% block b %}{{ m::other() }}{% endblock %}"},
+        {"kid2", "{% extends 'base' %}{% block b %}{{ m::other() }}{% endblock %}"},
+        {"dump", "{% import 'lib' as lib %}{% macro show(a) %}{{ __publish_context }}{% endmacro %}"},
+        {"dumper", "{% import 'dump' as d %}{% set hidden = 1 %}{{ d::show(a=1) }}"},
+    };
+    EXPECT_EQ(render(tpls, "page"), "lib-other|mine-other");
+    EXPECT_EQ(render(tpls, "kid"), "[lib-other]");
+    EXPECT_EQ(render(tpls, "kid2"), "[mine-other]");
+    EXPECT_EQ(render(tpls, "dumper", R"({"ctx": 1})"), "{\n  \"a\": 1\n}");
+}
+
 TEST(RenderIncludes, ListsIgnoreMissingAndLimits) {
     Templates tpls = {
         {"a", "A{{ x }}"},

@@ -6,7 +6,7 @@
 // entries are handed over by reference, never copied). Names are views into the
 // template tree or the context, except those given to `set`, which are copied. The
 // first few arguments live inline, so a typical call allocates nothing.
-#include <array>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,8 +59,15 @@ public:
     };
 
     Args() = default;
-    Args(Args&&) noexcept = default;
-    Args& operator=(Args&&) noexcept = default;
+    ~Args() { clear(); }
+    Args(Args&& other) noexcept { take(std::move(other)); }
+    Args& operator=(Args&& other) noexcept {
+        if (this != &other) {
+            clear();
+            take(std::move(other));
+        }
+        return *this;
+    }
     Args(const Args& other) { *this = other; }
     Args& operator=(const Args& other) {
         if (this == &other) return *this;
@@ -100,8 +107,11 @@ public:
 private:
     static constexpr size_t kInline = 6;
 
-    const Entry& at(size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
-    Entry& at(size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    // The inline entries are constructed only as they are used.
+    const Entry* inline_entries() const { return std::launder(reinterpret_cast<const Entry*>(inline_)); }
+    Entry* inline_entries() { return std::launder(reinterpret_cast<Entry*>(inline_)); }
+    const Entry& at(size_t i) const { return i < kInline ? inline_entries()[i] : more_[i - kInline]; }
+    Entry& at(size_t i) { return i < kInline ? inline_entries()[i] : more_[i - kInline]; }
     const Entry* find(std::string_view name) const {
         for (size_t i = 0; i < size_; ++i)
             if (at(i).name_ == name) return &at(i);
@@ -110,19 +120,32 @@ private:
     Entry& slot(std::string_view name) {
         for (size_t i = 0; i < size_; ++i)
             if (at(i).name_ == name) return at(i);
-        if (size_ >= kInline) more_.emplace_back();
+        if (size_ >= kInline) {
+            more_.emplace_back();
+        } else {
+            new (inline_ + size_ * sizeof(Entry)) Entry();
+        }
         Entry& e = at(size_++);
         e.name_ = name;
         return e;
     }
     void clear() {
-        for (size_t i = 0; i < size_; ++i) at(i) = Entry();
+        for (size_t i = 0; i < size_ && i < kInline; ++i) inline_entries()[i].~Entry();
         more_.clear();
         names_.clear();
         size_ = 0;
     }
+    void take(Args&& other) {
+        for (size_t i = 0; i < other.size_ && i < kInline; ++i) {
+            new (inline_ + i * sizeof(Entry)) Entry(std::move(other.inline_entries()[i]));
+        }
+        size_ = other.size_;
+        more_ = std::move(other.more_);
+        names_ = std::move(other.names_);
+        other.clear();
+    }
 
-    std::array<Entry, kInline> inline_;
+    alignas(Entry) unsigned char inline_[kInline * sizeof(Entry)];
     std::vector<Entry> more_;
     size_t size_ = 0;
     std::vector<std::shared_ptr<const std::string>> names_;
