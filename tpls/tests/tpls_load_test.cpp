@@ -110,6 +110,9 @@ TEST_F(LoadTest, LoadFailures) {
     ScratchDir bad_manifest;
     bad_manifest.write("a.html", "ok");
     bad_manifest.write("img-manifest.json", R"({"a.png": 1})");
+    ScratchDir bad_name;
+    bad_name.write("a.html", "ok");
+    bad_name.write("notes/\xff.txt", "not even a template");
     ScratchDir missing_parent;
     missing_parent.write("a.html", R"({% extends "nope.html" %})");
 
@@ -120,6 +123,7 @@ TEST_F(LoadTest, LoadFailures) {
     const Case cases[] = {
         {(bad_utf8.path() / "missing").string(), "invalid templates dir: "},
         {bad_utf8.str(), "read template content failed: "},
+        {bad_name.str(), "invalid template path"},
         {bad_syntax.str(), "parse templates failed: "},
         {missing_parent.str(), "parse templates failed: "},
         {bad_manifest.str(), "invalid img manifest format: "},
