@@ -89,6 +89,7 @@ TEST(RenderMacros, ImportedSelfCalledAndDefaulted) {
         {"loop_fails", "{% import 'm' as m %}{{ m::loop_fails() }}"},
         {"forever", "{% import 'm' as m %}{{ m::forever(n=1) }}"},
         {"cond", "{% import 'm' as m %}{% if m::inner() %}T{% endif %}"},
+        {"math", "{% import 'm' as m %}{{ m::inner() + 1 }}"},
         {"defines", "{% macro d() %}{% endmacro %}x"},
         {"twice", "{% import 'm' as a %}{% import 'n' as a %}{{ a::helper() }}"},
         {"base", "{% import 'm' as m %}{% block b %}{% endblock %}"},
@@ -119,6 +120,7 @@ TEST(RenderMacros, ImportedSelfCalledAndDefaulted) {
               "ERR: Failed to render 'forever': error while rendering macro `self::forever` | Macro `self::forever` is "
               "nested more than 128 levels deep");
     EXPECT_EQ(render(tpls, "cond"), "T");
+    EXPECT_EQ(render(tpls, "math"), "ERR: Failed to render 'math' | Tried to do math with a macro call: `m::inner`");
     EXPECT_EQ(render(tpls, "defines"), "ERR: Failed to render 'defines' | Invalid macro definition: `d`");
     EXPECT_EQ(render(tpls, "twice"), "n-helper");
     EXPECT_EQ(render(tpls, "ext"), "hi inherited");
