@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include "base/src/log_filter.hpp"
 #include "base/src/log_format.hpp"
@@ -63,10 +66,19 @@ bool enabled(Level level, std::string_view target) {
 
 void write(Level level, std::string_view target, std::string_view message) {
     auto line = format_line(std::chrono::system_clock::now(), level, target, message);
-    flockfile(stdout);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-    funlockfile(stdout);
+    // One write(2) per line: lines from many threads never interleave and no stdio
+    // lock is shared between request handlers.
+    const char* p = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // stdout is gone; logging must not take the program down
+        }
+        p += n;
+        left -= size_t(n);
+    }
 }
 
 void flush() { std::fflush(stdout); }
