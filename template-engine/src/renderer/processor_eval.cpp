@@ -1,5 +1,7 @@
 // Expression evaluation: values, defaults, filters and function calls, and the
 // automatic-escaping decision.
+#include <array>
+
 #include <fmt/format.h>
 
 #include "template-engine/src/renderer/processor.hpp"
@@ -39,7 +41,19 @@ void Processor::write_escaped(std::string& out, const Json& value, bool escape) 
     }
     const std::string& s = *value.get_ptr<const Json::string_t*>();
     if (temra_.escape_fn() == &escape_html) {
-        value::append_escape_html(out, s);
+        // Most texts hold nothing to escape: a table scan finds that and copies them whole.
+        static constexpr auto special = [] {
+            std::array<bool, 256> t{};
+            for (unsigned char c : std::string_view("&<>\"'/")) t[c] = true;
+            return t;
+        }();
+        for (char c : s) {
+            if (special[static_cast<unsigned char>(c)]) {
+                value::append_escape_html(out, s);
+                return;
+            }
+        }
+        out += s;
     } else {
         out += temra_.escape_fn()(s);
     }
