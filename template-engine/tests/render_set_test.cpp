@@ -52,6 +52,11 @@ TEST(RenderSet, RenderStrRemovesItsTemplateAndOneOffEscapes) {
     EXPECT_FALSE(t.contains_template("__temra_one_off"));
     EXPECT_TRUE(t.render("base", ctx));
 
+    // A template that extends the one-off template fails cleanly once it is gone again.
+    EXPECT_FALSE(t.add_raw_template("odd", "{% extends '__temra_one_off' %}{% block b %}o{% endblock %}"));
+    EXPECT_EQ(*t.render_str("{% block b %}one-off{% endblock %}", ctx), "one-off");
+    EXPECT_EQ(t.render("odd", ctx).error().display(), "Template '__temra_one_off' not found");
+
     EXPECT_EQ(*Temra::one_off("{{ x }}", ctx, true), "&lt;");
     EXPECT_EQ(*Temra::one_off("{{ x }}", ctx, false), "<");
 }
@@ -78,8 +83,10 @@ TEST(RenderSet, ExtendKeepsOwnNamesAndSharesObjects) {
     Temra copy = overlay.clone();
     EXPECT_EQ(*copy.render("only_base", Context()), "3");
 
+    // A failed load keeps what it stored; rendering it fails instead of stopping.
     Temra broken;
     EXPECT_FALSE(broken.add_raw_template("c", "{% import 'missing' as m %}"));
+    EXPECT_EQ(broken.render("c", Context()).error().display(), "Template 'missing' not found");
 }
 
 TEST(RenderSet, ConcurrentRendersShareOneSet) {

@@ -25,13 +25,15 @@ Processor::Processor(const Template& tpl, const Temra& temra, const Context& con
       root_(&tpl),
       temra_(temra),
       call_stack_(context, tpl),
-      macros_(MacroCollection::from_original_template(tpl, temra)),
       context_(context),
       should_escape_(should_escape) {
     if (!tpl.ancestors.empty()) {
         root_ = temra.get_template(tpl.ancestors.back());
         if (!root_) defect("the root of an inheritance chain is not loaded");
     }
+    // A set whose last build failed may hold a template whose imports are not loaded;
+    // that fails the render instead of stopping the program.
+    macros_status_ = macros_.add_macros_from_template(temra, tpl);
     const auto& data = context.data();
     for (auto it = data.lower_bound(std::string_view("__")); it != data.end() && it->first.starts_with("__"); ++it) {
         page_context_.emplace_back(it->first, &it->second);
@@ -39,6 +41,7 @@ Processor::Processor(const Template& tpl, const Temra& temra, const Context& con
 }
 
 Result<void> Processor::render(std::string& out) {
+    if (!macros_status_) return macros_status_;
     for (const ast::Node& node : root_->ast) {
         if (Result<void> r = render_node(node, out); !r) {
             return std::unexpected(Error::chain(get_error_location(), std::move(r.error())));

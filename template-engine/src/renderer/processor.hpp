@@ -81,13 +81,15 @@ private:
     Result<void> render_super(std::string& out);
     Result<void> render_include(const ast::nodes::IncludeTag& include, std::string& out);
     Result<void> render_filter_section(const ast::FilterSection& section, std::string& out);
-    const Template& level_template(const Template& base, size_t level) const;
+    // The template at a level of base's chain; nullptr when it is not loaded.
+    const Template* level_template(const Template& base, size_t level) const;
 
     const Template& template_;
     const Template* root_;
     const Temra& temra_;
     CallStack call_stack_;
     MacroCollection macros_;
+    Result<void> macros_status_;
     std::vector<BlockEntry> block_stack_;
     const Context& context_;
     bool should_escape_;

@@ -1,8 +1,5 @@
 // Node rendering: texts, output tags, set tags, conditionals, loops, filter sections,
 // includes, blocks with super(), and macro calls.
-#include <cstdio>
-#include <cstdlib>
-
 #include <fmt/format.h>
 
 #include "template-engine/src/renderer/processor.hpp"
@@ -11,13 +8,6 @@
 #include "template-engine/src/value/value.hpp"
 
 namespace temra {
-
-namespace {
-[[noreturn]] void defect(const char* what) {
-    std::fprintf(stderr, "internal error: %s\n", what);
-    std::abort();
-}
-}  // namespace
 
 Result<void> Processor::render_body(const ast::NodeList& nodes, std::string& out) {
     for (const ast::Node& node : nodes) {
@@ -172,17 +162,17 @@ Result<void> Processor::render_include(const ast::nodes::IncludeTag& include, st
     return std::unexpected(Error::template_not_found(list));
 }
 
-const Template& Processor::level_template(const Template& base, size_t level) const {
-    if (level == 0) return base;
-    const Template* t = temra_.get_template(base.ancestors[level - 1]);
-    if (!t) defect("an ancestor template is not loaded");
-    return *t;
+const Template* Processor::level_template(const Template& base, size_t level) const {
+    if (level == 0) return &base;
+    return temra_.get_template(base.ancestors[level - 1]);
 }
 
 Result<void> Processor::render_block(const ast::Block& block, std::string& out) {
     const Template& active = call_stack_.active_template();
     for (size_t level = 0; level <= active.ancestors.size(); ++level) {
-        const Template& t = level_template(active, level);
+        const Template* found = level_template(active, level);
+        if (!found) return std::unexpected(Error::template_not_found(active.ancestors[level - 1]));
+        const Template& t = *found;
         auto chain = t.block_chains.find(block.name);
         if (chain == t.block_chains.end()) continue;
         const ast::Block& def = chain->second.front().second;
@@ -198,7 +188,9 @@ Result<void> Processor::render_super(std::string& out) {
     if (!block_stack_.empty()) {
         BlockEntry entry = block_stack_.back();
         for (size_t next = entry.level + 1; next <= template_.ancestors.size(); ++next) {
-            const Template& t = level_template(template_, next);
+            const Template* found = level_template(template_, next);
+            if (!found) return std::unexpected(Error::template_not_found(template_.ancestors[next - 1]));
+            const Template& t = *found;
             auto chain = t.block_chains.find(std::string(entry.block));
             if (chain == t.block_chains.end()) continue;
             const ast::Block& def = chain->second.front().second;

@@ -1,11 +1,18 @@
 #include "template-engine/src/renderer/renderer.hpp"
 
 #include "template-engine/src/renderer/processor.hpp"
+#include "template-engine/src/temra.hpp"
 #include "template-engine/src/utils.hpp"
 
 namespace temra {
 
 Result<std::string> Renderer::render() const {
+    // Chains are built when templates are added; one that names a template no longer in
+    // the set (the one-off template of render_str is removed again) fails here instead
+    // of stopping the program.
+    for (const std::string& ancestor : template_.ancestors) {
+        if (!temra_.get_template(ancestor)) return std::unexpected(Error::template_not_found(ancestor));
+    }
     std::string out;
     out.reserve(2000);
     {
