@@ -97,6 +97,17 @@ TEST(RenderEval, FiltersAndFunctionsGetThePageContext) {
     });
 }
 
+TEST(RenderOutputText, InvalidUtf8FromAFilterFailsTheRender) {
+    Temra t = test_set();
+    t.register_filter("cut", make_filter([](const Json&, const Args&) -> Result<Json> { return Json("ok\xC3"); }));
+    ASSERT_TRUE(t.add_raw_template("t", "{{ 1 | cut }}"));
+    auto r = t.render("t", Context());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(chain_text(r.error()),
+              "UTF-8 conversion error occured while rendering template: converting rendered buffer to string | invalid "
+              "utf-8 sequence from index 2");
+}
+
 TEST(RenderArithmetic, RulesAndErrorTexts) {
     run_cases({
         {"{{ 9223372036854775807 + 1 }}", "{}",
@@ -109,7 +120,12 @@ TEST(RenderArithmetic, RulesAndErrorTexts) {
          "ERR: Failed to render 't.html' | 18446744073709551615 + 1 results in an out of bounds u64"},
         {"{{ x - y }}", R"({"x": 9223372036854775808, "y": 9223372036854775809})",
          "ERR: Failed to render 't.html' | 9223372036854775808 - 9223372036854775809 results in an out of bounds u64"},
+        {"{{ x * 2 }}", R"({"x": 18446744073709551615})",
+         "ERR: Failed to render 't.html' | 18446744073709551615 x 2 results in an out of bounds u64"},
         {"{{ x + 1 }}", R"({"x": 9223372036854775808})", "9223372036854775809"},
+        {"{{ x - 1 }}", R"({"x": -9223372036854775808})",
+         "ERR: Failed to render 't.html' | -9223372036854775808 - 1 results in an out of bounds i64"},
+        {"{{ 1 + 1.5 }}|{{ 1.5 + 1.5 }}|{{ 2 - 5 }}", "{}", "2.5|3|-3"},
         {"{{ x + -1 }}", R"({"x": 18446744073709551615})", "18446744073709552000"},
         {"{{ 2 * 3.5 }}", "{}", "7"},
         {"{{ 7 / 2 }}|{{ 6 / 3 }}|{{ -6 / 3 }}|{{ 1 / 3 }}", "{}", "3.5|2|-2|0.3333333333333333"},
