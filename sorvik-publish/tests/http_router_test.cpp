@@ -181,18 +181,26 @@ TEST(HttpRequest, QueryAndCookieExtraction) {
     EXPECT_EQ(q[2], (std::pair<std::string, std::string>{"flag", ""}));
     EXPECT_EQ(q[3], (std::pair<std::string, std::string>{"e", ""}));
     EXPECT_TRUE(http::query_pairs(Request(Verb::get, "/p")).empty());
+    // Decoded bytes that are not UTF-8 become U+FFFD in names and values.
+    auto lossy = http::query_pairs(Request(Verb::get, "/p?%FFk=a%C3%28b&ok=%E2%82"));
+    ASSERT_EQ(lossy.size(), 2u);
+    EXPECT_EQ(lossy[0], (std::pair<std::string, std::string>{"\xEF\xBF\xBDk", "a\xEF\xBF\xBD(b"}));
+    EXPECT_EQ(lossy[1], (std::pair<std::string, std::string>{"ok", "\xEF\xBF\xBD"}));
 
     http::Message msg;
     msg.method(Verb::get);
     msg.target("/");
     msg.insert(http::Field::cookie, "a=1; __lang=en%20GB; broken; =x");
     msg.insert(http::Field::cookie, "b=\"q\"");
+    msg.insert(http::Field::cookie, "bad=%FF; %C3=x");
     Request with_cookies(std::move(msg));
     auto jar = http::parse_cookies(with_cookies);
     ASSERT_EQ(jar.size(), 3u);
     EXPECT_EQ(http::cookie(with_cookies, "__lang"), "en GB");
     EXPECT_EQ(http::cookie(with_cookies, "b"), "q");
     EXPECT_EQ(http::cookie(with_cookies, "broken"), std::nullopt);
+    // Names or values that do not decode to UTF-8 cannot be read.
+    EXPECT_EQ(http::cookie(with_cookies, "bad"), std::nullopt);
 }
 
 TEST(HttpResponse, RefusesHeaderValuesWithLineBreaks) {

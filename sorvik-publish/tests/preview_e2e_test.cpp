@@ -70,6 +70,11 @@ TEST_F(PreviewE2E, PagesRenderThroughTheirTemplates) {
         {"/site/page.html?__tpl=/special.html", "special path=/page.html mode=-\n"},
         // A configured "__tpl" and parameter win over the visitor's.
         {"/site/forced/x.html?__tpl=page.html&mode=visitor", "special path=/forced/x.html mode=configured\n"},
+        // Query bytes that are not UTF-8 read as U+FFFD; the page still renders.
+        {"/site/page.html?x=%FF",
+         "qs=x=\xEF\xBF\xBD;\ntitle=Fixture site color=blue\npath=/page.html base=/page\nlang=-\n"},
+        {"/site/page.html?_lang=%FF",
+         "qs=_lang=\xEF\xBF\xBD;\ntitle=Fixture site color=blue\npath=/page.html base=/page\nlang=\xEF\xBF\xBD\n"},
     };
     test_http::Client c(server_->port);
     for (const auto& k : cases) {
@@ -112,6 +117,11 @@ TEST_F(PreviewE2E, MissingAndFailingTemplatesGiveTheThemedErrorPage) {
     EXPECT_EQ(missing.status, 404u);
     EXPECT_EQ(missing.header("content-type"), "text/html; charset=utf-8");
     EXPECT_EQ(missing.body, "ERRPAGE code=E404 msg=未找到: missing.html: template not exists: missing.html\n");
+
+    // A page path that is not UTF-8 is looked up (and reported) with U+FFFD.
+    auto not_utf8 = server_->get("/site/x%FF.html");
+    EXPECT_EQ(not_utf8.status, 404u);
+    EXPECT_EQ(not_utf8.body, "ERRPAGE code=E404 msg=未找到: x\xEF\xBF\xBD.html: template not exists: x\xEF\xBF\xBD.html\n");
 
     // "a.zh.html" has its first "." at offset 1: no fallback to a.html.
     EXPECT_EQ(server_->get("/site/a.zh.html").status, 404u);

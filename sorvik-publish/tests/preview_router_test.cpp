@@ -153,6 +153,10 @@ TEST_F(PreviewRouter, LanguageFromQueryAndCookie) {
         {"/blog/a.html?_lang=x%0D%0ASet-Cookie:%20y=1", std::nullopt, "page a.html lang=x\r\nSet-Cookie: y=1",
          "__lang=x%0D%0ASet-Cookie%3A%20y%3D1" + kept},
         {"/blog/a.html", std::nullopt, "page a.html lang=-", std::nullopt},
+        // Bytes that are not UTF-8: the query value reads as U+FFFD, the cookie is unreadable.
+        {"/blog/a.html?_lang=%FF", std::nullopt, "page a.html lang=\xEF\xBF\xBD", "__lang=%EF%BF%BD" + kept},
+        {"/blog/a.html", "__lang=%FF", "page a.html lang=-", std::nullopt},
+        {"/blog/a.html", "__lang=%FF; __lang=zh", "page a.html lang=zh", std::nullopt},
     };
     for (const auto& c : cases) {
         auto a = call(r, Verb::get, c.target, c.cookie);

@@ -1,5 +1,6 @@
 #include "sorvik-publish/src/http/request.hpp"
 
+#include "base/src/utf8.hpp"
 #include "sorvik-publish/src/http/beast_text.hpp"
 #include "sorvik-publish/src/http/percent.hpp"
 
@@ -71,11 +72,14 @@ std::vector<std::pair<std::string, std::string>> parse_query(std::string_view qu
         auto part = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
         if (part.empty()) continue;
+        // Decoded bytes that are not UTF-8 become U+FFFD, so every name and value is
+        // text that templates and JSON can carry.
         auto eq = part.find('=');
         if (eq == std::string_view::npos)
-            out.emplace_back(form_decode(part), std::string());
+            out.emplace_back(utils::utf8_lossy(form_decode(part)), std::string());
         else
-            out.emplace_back(form_decode(part.substr(0, eq)), form_decode(part.substr(eq + 1)));
+            out.emplace_back(utils::utf8_lossy(form_decode(part.substr(0, eq))),
+                             utils::utf8_lossy(form_decode(part.substr(eq + 1))));
     }
     return out;
 }
@@ -101,7 +105,10 @@ std::vector<std::pair<std::string, std::string>> parse_cookies(const Request& re
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
                 value = value.substr(1, value.size() - 2);
             if (name.empty()) continue;
-            out.emplace_back(percent_decode(name), percent_decode(value));
+            // A cookie whose decoded name or value is not UTF-8 cannot be read: skipped.
+            std::string decoded_name = percent_decode(name), decoded_value = percent_decode(value);
+            if (!utils::is_valid_utf8(decoded_name) || !utils::is_valid_utf8(decoded_value)) continue;
+            out.emplace_back(std::move(decoded_name), std::move(decoded_value));
         }
     }
     return out;

@@ -87,12 +87,13 @@ private:
     std::vector<std::any> extensions_;
 };
 
-// Query pairs, form-decoded, in order; a pair without "=" has an empty value.
+// Query pairs, form-decoded, in order; a pair without "=" has an empty value. Bytes
+// that do not decode to UTF-8 are replaced by U+FFFD.
 std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query);
 // The request's query pairs (none without a query).
 std::vector<std::pair<std::string, std::string>> query_pairs(const Request& req);
 // Cookies of every Cookie header, in order; values percent-decoded; a part without
-// "=" or with an empty name is skipped.
+// "=", with an empty name or whose decoded name or value is not UTF-8 is skipped.
 std::vector<std::pair<std::string, std::string>> parse_cookies(const Request& req);
 // The first cookie of that name.
 std::optional<std::string> cookie(const Request& req, std::string_view name);

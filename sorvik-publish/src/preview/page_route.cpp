@@ -1,5 +1,6 @@
 #include "sorvik-publish/src/preview/page_route.hpp"
 
+#include "base/src/utf8.hpp"
 #include "sorvik-publish/src/render/page_view.hpp"
 
 namespace preview {
@@ -16,7 +17,8 @@ http::Response page_route(http::Request& req) {
     render::QueryMap query;
     for (auto& [k, v] : http::query_pairs(req)) query.insert_or_assign(std::move(k), std::move(v));
     const auto* ctx = req.extension<temra::Context>();
-    auto answer = render::page_view(std::string(req.param("file").value_or("")), std::move(query),
+    // The decoded path may hold bytes that are not UTF-8; the page path is text.
+    auto answer = render::page_view(utils::utf8_lossy(req.param("file").value_or("")), std::move(query),
                                     ctx ? *ctx : temra::Context(), req.state<render::AppState>());
     return to_http_response(std::visit([](auto&& a) { return std::move(a).into_response(); }, std::move(answer)));
 }

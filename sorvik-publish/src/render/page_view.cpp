@@ -13,13 +13,18 @@ namespace {
 
 constexpr const char* kTarget = "sorvik_publish::render";
 
+// A JSON string literal; bytes that are not UTF-8 are replaced rather than thrown on.
+std::string quoted(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string query_debug(const QueryMap& query) {
     std::string out = "{";
     bool first = true;
     for (const auto& [k, v] : query) {
         if (!first) out += ", ";
         first = false;
-        out += nlohmann::json(k).dump() + ": " + nlohmann::json(v).dump();
+        out += quoted(k) + ": " + quoted(v);
     }
     return out + "}";
 }
