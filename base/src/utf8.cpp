@@ -39,14 +39,16 @@ int scan_sequence(std::string_view s, size_t i) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
+std::size_t first_invalid_utf8(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
         int n = scan_sequence(bytes, i);
-        if (n < 0) return false;
+        if (n < 0) return i;
         i += n;
     }
-    return true;
+    return std::string_view::npos;
 }
+
+bool is_valid_utf8(std::string_view bytes) { return first_invalid_utf8(bytes) == std::string_view::npos; }
 
 std::string utf8_lossy(std::string_view bytes) {
     std::string out;

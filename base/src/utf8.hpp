@@ -8,6 +8,10 @@ namespace utils {
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Byte offset of the first byte that does not start a well-formed sequence, or
+// std::string_view::npos when all of `bytes` is valid UTF-8.
+std::size_t first_invalid_utf8(std::string_view bytes);
+
 // The bytes as UTF-8 with every invalid sequence (each maximal invalid subpart)
 // replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);

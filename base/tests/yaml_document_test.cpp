@@ -92,6 +92,23 @@ TEST(YamlDocument, SyntaxErrorsCarryTheirPosition) {
     EXPECT_NE(error_of("a: [1, 2"), "");
 }
 
+TEST(YamlDocument, BytesThatAreNotUtf8AreRejectedWithTheirPosition) {
+    struct Case {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"a: \xFF\n", "invalid UTF-8 at line 1 column 4"},
+        {"a: 1\nb: \"x\xC3\"\n", "invalid UTF-8 at line 2 column 6"},
+        {"\xFF: 1\n", "invalid UTF-8 at line 1 column 1"},
+        {"a: ok\n# \xED\xA0\x80 surrogate in a comment\n", "invalid UTF-8 at line 2 column 3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
+    // Escapes spell code points, so they stay valid.
+    auto doc = utils::yaml::parse("a: \"\\xFF\"\n");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ((*doc)["a"], "\xC3\xBF");
+}
+
 TEST(YamlDocument, NonScalarKeysAreRejected) {
     EXPECT_EQ(error_of("? [1]\n: x\n"), "invalid type: sequence, expected a string at line 1 column 3");
 }

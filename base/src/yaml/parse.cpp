@@ -10,9 +10,12 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <fmt/format.h>
+
+#include "base/src/utf8.hpp"
 
 namespace utils::yaml {
 namespace {
@@ -187,9 +190,22 @@ std::string describe_parser_error(const YAML::Exception& e) {
     return fmt::format("{} at line {} column {}", e.msg, e.mark.line + 1, e.mark.column + 1);
 }
 
+// yaml-cpp passes bytes through unchecked; text that is not UTF-8 would become JSON
+// strings that fail later when they are written out.
+std::optional<std::string> invalid_utf8_error(std::string_view text) {
+    std::size_t at = first_invalid_utf8(text);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view before = text.substr(0, at);
+    std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    std::size_t line_start = before.rfind('\n');
+    std::size_t column = at - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
+    return fmt::format("invalid UTF-8 at line {} column {}", line, column);
+}
+
 }  // namespace
 
 Result<NodePtr> parse_document(std::string_view text) {
+    if (auto bad = invalid_utf8_error(text)) return fail(std::move(*bad));
     std::istringstream in{std::string(text)};
     TreeBuilder builder(text);
     try {

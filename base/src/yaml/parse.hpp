@@ -13,9 +13,9 @@ inline constexpr std::string_view MORE_THAN_ONE_DOCUMENT =
 
 // Parses `text` as a single YAML document. Text with no document at all (empty, only
 // comments) gives a plain empty scalar without position, which reads as null. Fails on
-// syntax errors (with their position), a second document, an alias that refers to a
-// node containing it, and alias expansion that would blow the document up far beyond
-// its written size.
+// bytes that are not UTF-8 and on syntax errors (each with its position), a second
+// document, an alias that refers to a node containing it, and alias expansion that
+// would blow the document up far beyond its written size.
 Result<NodePtr> parse_document(std::string_view text);
 
 }  // namespace utils::yaml
