@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <regex>
 #include <string>
@@ -34,6 +35,11 @@ TEST(DateNow, Rfc3339TextOfFixedInstants) {
         {1'709'256'615'123'000'000, "Asia/Shanghai", "2024-03-01T09:30:15.123+08:00"},
         {1'709'256'615'000'000'000, "America/Sao_Paulo", "2024-02-29T22:30:15-03:00"},
         {1'709'256'615'000'000'000, "UTC", "2024-03-01T01:30:15+00:00"},
+        // The ends of the nanosecond clock: splitting them into seconds and nanoseconds
+        // must not overflow.
+        {std::numeric_limits<std::int64_t>::min(), nullptr, "1677-09-21T00:12:43.145224192+00:00"},
+        {std::numeric_limits<std::int64_t>::max(), nullptr, "2262-04-11T23:47:16.854775807+00:00"},
+        {std::numeric_limits<std::int64_t>::min(), "Asia/Tokyo", "1677-09-21T09:31:42.145224192+09:18"},
     };
     for (const Case& c : cases) {
         const ::date::time_zone* zone = c.zone ? *temra::date::find_zone(c.zone) : nullptr;

@@ -16,6 +16,13 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// The remainder that goes with floor_div, in 0 .. b - 1 for b > 0. Computed without
+// multiplying the quotient back, which overflows near the ends of the i64 range.
+std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
+    std::int64_t r = a % b;
+    return r < 0 ? r + b : r;
+}
+
 // The calendar's supported days: the years -32767 to 32767 of the proleptic Gregorian
 // calendar.
 std::int64_t first_day() {
@@ -65,18 +72,17 @@ Result<DateTime> in_zone(std::int64_t unix_seconds, std::int64_t nanos,
 
 Result<DateTime> from_timestamp(std::int64_t seconds, const ::date::time_zone* zone) {
     if (zone) return in_zone(seconds, 0, *zone);
-    std::int64_t day = floor_div(seconds, kSecondsPerDay);
-    return labelled(day, (seconds - day * kSecondsPerDay) * kNanosPerSecond, std::nullopt);
+    return labelled(floor_div(seconds, kSecondsPerDay), floor_mod(seconds, kSecondsPerDay) * kNanosPerSecond,
+                    std::nullopt);
 }
 
 Result<DateTime> from_instant(std::chrono::sys_time<std::chrono::nanoseconds> instant,
                               const ::date::time_zone* zone) {
     std::int64_t count = instant.time_since_epoch().count();
     std::int64_t seconds = floor_div(count, kNanosPerSecond);
-    std::int64_t nanos = count - seconds * kNanosPerSecond;
+    std::int64_t nanos = floor_mod(count, kNanosPerSecond);
     if (zone) return in_zone(seconds, nanos, *zone);
-    std::int64_t day = floor_div(seconds, kSecondsPerDay);
-    return labelled(day, (seconds - day * kSecondsPerDay) * kNanosPerSecond + nanos,
+    return labelled(floor_div(seconds, kSecondsPerDay), floor_mod(seconds, kSecondsPerDay) * kNanosPerSecond + nanos,
                     ZoneLabel{std::chrono::seconds{0}, "UTC"});
 }
 

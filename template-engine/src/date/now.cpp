@@ -25,7 +25,9 @@ std::string rfc3339_text(std::chrono::sys_time<std::chrono::nanoseconds> instant
     static const Format pattern = *parse_format("%Y-%m-%dT%H:%M:%S%.f%:z");
     auto when = from_instant(instant, zone);
     // Instants of the clock's range (years 1677 to 2262) always lie in the calendar's range
-    // and carry a zone, so neither step can fail.
+    // and carry a zone; only unreadable zone rules can fail here, and then the time is
+    // given in UTC rather than not at all.
+    if (!when) when = from_instant(instant, nullptr);
     if (!when) std::abort();
     auto text = format(*when, pattern);
     if (!text) std::abort();
