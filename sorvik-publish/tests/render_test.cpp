@@ -67,6 +67,8 @@ TEST_F(RenderSet, EmptySlotAndMissingDirectories) {
     ASSERT_FALSE(r);
     EXPECT_EQ(error_of(r.error()), "template engine not initialize");
     EXPECT_EQ(std::get<render::ViewError>(r.error()).debug(), "TplEngineNotSetup");
+    EXPECT_EQ(render::ViewError::page_not_found("a\"b").debug(), "PageNotFound(\"a\\\"b\")");
+    EXPECT_EQ(render::ViewError::page_not_found("x\xFF").debug(), "PageNotFound(\"x\xEF\xBF\xBD\")");
     EXPECT_FALSE(render::render_page("x.html", {}, false));
 
     mkdirs("theme/t");

@@ -11,7 +11,11 @@ std::string ViewError::display() const {
 }
 
 std::string ViewError::debug() const {
-    if (kind == Kind::PageNotFound) return fmt::format("PageNotFound({})", nlohmann::json(message).dump());
+    // A message built from a caller's name may hold bytes that are not UTF-8: replaced,
+    // never thrown on.
+    if (kind == Kind::PageNotFound)
+        return fmt::format("PageNotFound({})",
+                           nlohmann::json(message).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return "TplEngineNotSetup";
 }
 
