@@ -201,6 +201,7 @@ TEST(Cli, ExitOutcomes) {
         {{"serve", "--version"}, 2, false, "--version"},
         {{"bogus"}, 2, false, "unrecognized subcommand 'bogus'"},
         {{"serve", "--theme", "\xFF"}, 2, false, "invalid UTF-8"},
+        {{"serve", "-\xC3\xA9"}, 2, false, "unexpected argument '-\xC3\xA9' found"},
         {{"help", "nope"}, 2, false, "unrecognized subcommand 'nope'"},
     };
     for (const auto& row : rows) {

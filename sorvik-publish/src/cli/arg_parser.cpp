@@ -32,6 +32,14 @@ std::string display(const ArgSpec& a) {
     return out;
 }
 
+// The whole (already validated) UTF-8 character starting at byte `j`, so a message
+// never cuts a character in half.
+std::string_view char_at(std::string_view tok, size_t j) {
+    auto lead = static_cast<unsigned char>(tok[j]);
+    size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return tok.substr(j, len);
+}
+
 class Walker {
 public:
     Walker(const CommandSpec& root, const std::vector<std::string>& args, const EnvLookup& env)
@@ -93,7 +101,7 @@ private:
             const ArgSpec* spec = nullptr;
             for (const auto& a : cmd().args)
                 if (a.kind != ArgKind::Positional && a.short_name == c) spec = &a;
-            if (!spec) arg_error(chain_, fmt::format("unexpected argument '-{}' found", c));
+            if (!spec) arg_error(chain_, fmt::format("unexpected argument '-{}' found", char_at(tok, j)));
             if (spec->kind == ArgKind::Flag) {
                 if (j + 1 < tok.size() && tok[j + 1] == '=')
                     arg_error(chain_, fmt::format("unexpected value '{}' for '{}' found; no more were expected",
