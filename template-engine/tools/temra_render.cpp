@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> sources;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
         std::string text;
         if (!read_file(it->path(), text)) return fail("cannot read " + it->path().string());
         sources.emplace_back(it->path().lexically_relative(dir).generic_string(), std::move(text));
