@@ -192,6 +192,69 @@ TEST(TreeExpr, OperatorRunsAreBounded) {
     EXPECT_EQ(expr_of(run(" | f + ", 1001)), "error: Expression too long: more than 1000 operators in a row");
 }
 
+TEST(TreeExpr, NestedOperatorsAreBounded) {
+    // Runs inside the operands of other runs (through parentheses, call, filter and test
+    // arguments, arrays) make a tree as deep as their operators add up to; more than the
+    // run bound along one path fails before any of it is built. Twenty nested groups of
+    // 999 operators each used to end in a stack overflow.
+    auto run = [](int operators) {
+        std::string s = "a";
+        for (int i = 0; i < operators; ++i) s += " + a";
+        return s;
+    };
+    auto tail = [](int operators, const char* operand = " + a") {
+        std::string s;
+        for (int i = 0; i < operators; ++i) s += operand;
+        return s;
+    };
+    const std::string too_deep = "error: Expression too deep: more than 1000 operators nested in one another";
+    struct NestCase {
+        std::string source;
+        bool accepted;
+    };
+    const std::vector<NestCase> cases = {
+        {"(" + run(500) + ")" + tail(500), true},
+        {"(" + run(500) + ")" + tail(501), false},
+        {"a" + tail(500) + " + (" + run(500) + ")", false},
+        {"f(x=" + run(600) + ")" + tail(400), true},
+        {"f(x=" + run(600) + ")" + tail(401), false},
+        {"a | f(x=" + run(700) + ")" + tail(300, " + a | g"), true},
+        {"a | f(x=" + run(700) + ")" + tail(301, " + a | g"), false},
+        {"x is t(" + run(700) + ")" + tail(301), false},
+        {"x is t([" + run(700) + "] | length)" + tail(301), false},
+        {"(" + run(500) + ") == b" + tail(500, " and b"), false},
+        // Operands side by side do not add up: only one path counts.
+        {"[" + run(700) + ", " + run(700) + "]", true},
+        {"a in [" + run(700) + "] or b" + tail(300), true},
+        {"a" + tail(300) + " | f(x=" + run(800) + ")", true},
+    };
+    for (const auto& c : cases) {
+        const std::string got = expr_of(c.source);
+        if (c.accepted) EXPECT_FALSE(got.starts_with("error:")) << c.source.substr(0, 40);
+        else EXPECT_EQ(got, too_deep) << c.source.substr(0, 40);
+    }
+
+    std::string nested = "a";
+    for (int level = 0; level < 20; ++level) nested = "(" + nested + tail(999) + ")";
+    EXPECT_EQ(expr_of(nested), too_deep);
+    // A single overlong run keeps its own message, also inside a deep expression.
+    EXPECT_EQ(expr_of("f(x=" + run(500) + ", y=" + run(1001) + ")"),
+              "error: Expression too long: more than 1000 operators in a row");
+
+    // Every tag that holds an expression is bounded.
+    const std::string deep = "(" + run(600) + ")" + tail(401);
+    for (const std::string& tpl : {"{% set x = " + deep + " %}", "{% set_global x = " + deep + " %}",
+                                   "{% if a %}{% elif " + deep + " %}{% endif %}",
+                                   "{% for x in " + deep + " %}{% endfor %}",
+                                   "{% filter f(x=" + deep + ") %}{% endfilter %}",
+                                   "{% block b %}{{ " + deep + " }}{% endblock %}"}) {
+        auto nodes = temra::parser::parse(tpl);
+        ASSERT_FALSE(nodes) << tpl.substr(0, 30);
+        EXPECT_EQ("error: " + nodes.error().display(), too_deep) << tpl.substr(0, 30);
+    }
+    EXPECT_EQ(temra::parser::parse_expression(deep).error().display(), too_deep.substr(7));
+}
+
 TEST(TreeExpr, SyntaxErrorsBecomeMsgReports) {
     for (const char* src : {"a < b < c", "f(a=1, 2)", "-x", "(a and b)", "[[1]]", "x in f()", "true_x"}) {
         auto nodes = temra::parser::parse(std::string("{{ ") + src + " }}");

@@ -4,6 +4,7 @@
 
 #include "template-engine/src/tree/builder.hpp"
 #include "template-engine/src/tree/builder_internal.hpp"
+#include "template-engine/src/tree/climber.hpp"
 
 namespace temra::parser {
 
@@ -57,6 +58,7 @@ Node parse_include_tag(Pair pair) {
 }
 
 Result<Node> parse_variable_tag(Pair pair) {
+    if (auto r = check_operator_depth(pair); !r) return std::unexpected(std::move(r.error()));
     WS ws;
     std::optional<Expr> expr;
     for (Pair p : pair.children()) {
@@ -103,6 +105,7 @@ Result<Node> parse_filter_section(Pair pair) {
     bool has_filter = false;
     for (Pair p : pair.children()) {
         if (p.rule() == Rule::filter_tag) {
+            if (auto r = check_operator_depth(p); !r) return std::unexpected(std::move(r.error()));
             for (Pair t : p.children()) {
                 if (read_delimiter(t, node.start_ws)) continue;
                 if (t.rule() == Rule::fn_call) {
@@ -191,6 +194,7 @@ Result<NodeList> parse_content(Pair pair) {
 }
 
 Result<Node> parse_set_tag(Pair pair, bool global) {
+    if (auto r = check_operator_depth(pair); !r) return std::unexpected(std::move(r.error()));
     WS ws;
     std::optional<std::string> key;
     std::optional<Expr> value;
@@ -284,6 +288,7 @@ Result<Node> parse_forloop(Pair pair) {
     for (Pair p : pair.children()) {
         switch (p.rule()) {
             case Rule::for_tag:
+                if (auto r = check_operator_depth(p); !r) return std::unexpected(std::move(r.error()));
                 for (Pair t : p.children()) {
                     if (read_delimiter(t, node.start_ws)) continue;
                     Result<Expr> container = Expr(ExprVal::boolean(false));
@@ -339,6 +344,7 @@ Result<Node> parse_if(Pair pair) {
             case Rule::if_tag:
             case Rule::elif_tag:
                 if (p.rule() == Rule::elif_tag) close_branch();
+                if (auto r = check_operator_depth(p); !r) return std::unexpected(std::move(r.error()));
                 for (Pair t : p.children()) {
                     if (read_delimiter(t, current_ws)) continue;
                     if (t.rule() != Rule::logic_expr) unreachable();

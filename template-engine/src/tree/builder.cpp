@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "template-engine/src/tree/builder_internal.hpp"
+#include "template-engine/src/tree/climber.hpp"
 
 namespace temra::parser {
 
@@ -88,6 +89,7 @@ Result<Expr> parse_expression(std::string_view source) {
         if (!only_whitespace(source.substr(top.end()))) {
             return std::unexpected(Error::msg(fmt::format("unexpected text after the expression at byte {}", top.end())));
         }
+        if (auto r = check_operator_depth(top); !r) return std::unexpected(std::move(r.error()));
         auto value = parse_value_pair(top);
         if (!value) unreachable();
         return std::move(*value);

@@ -20,6 +20,13 @@ const Climber& logic_expr_climber();       // or  |  and
 // is long, and copying, dropping or evaluating it recurses that deep.
 inline constexpr size_t MAX_OPERATORS_IN_RUN = 1000;
 
+// The same bound for operators nested in one another: parentheses, call arguments and
+// filter arguments put runs inside the operands of other runs, and the tree is then as
+// deep as the operators along one path add up to. Checked on the spans of a whole
+// expression before any of it is built, so no overdeep tree is ever made (or dropped).
+// An expression with a run longer than the bound fails with the run's message.
+Result<void> check_operator_depth(Pair expression);
+
 // Climbs over the children of `pair`: `operand` builds each operand (Pair -> Result<T>),
 // `join` joins two built sides (T, operator Pair, T -> T). The first failing operand in
 // source order ends the climb with its error.
