@@ -245,4 +245,57 @@ TEST(Cli, ShortAndLongHelp) {
     EXPECT_LT(create_at, theme_at);
 }
 
+// Every command's short help names its about text, then its arguments and options in
+// declaration order, each with its exact help text.
+TEST(Cli, ShortHelpListsEveryTextInOrder) {
+    struct Row {
+        std::vector<std::string> args;
+        std::vector<std::string> in_order;
+    } rows[] = {
+        {{"-h"},
+         {"Tavlon发布 <", "> 页面结构、布局灵活自由，适用于官网、产品展示、博客(Blog)、内容管理(CMS)系统制作。\n",
+          "  serve   预览导出\n", "  web     本地 Web 预览\n", "  create  创建工作区\n", "  theme   主题管理\n",
+          "  help    "}},
+        {{"serve", "-h"},
+         {"预览导出\n", "--work-dir <WORK_DIR>        工作目录 [env: SORVIK_WORK_DIR] [default: ./]\n",
+          "--dev-dir <DEV_DIR>          开发根目录 [env: SORVIK_DEV_DIR]\n",
+          "--dist-dir <DIST_DIR>        导出目录 [env: SORVIK_DIST_DIR] [default: ./dist/]\n",
+          "--theme <THEME>              主题名称 [env: SORVIK_THEME] [default: dev]\n",
+          "--cdn-prefix <CDN_PREFIX>    静态资源CDN前缀 [env: SORVIK_CDN_PREFIX]\n",
+          "--lang <LANG>                国际化语言代码 [env: SORVIK_LANG]\n",
+          "--base-prefix <BASE_PREFIX>  部署目录前缀 [env: SORVIK_BASE_PREFIX]\n",
+          "--listen <LISTEN>            服务监听地址 [env: SORVIK_LISTEN] [default: 127.0.0.1:9081]\n",
+          "-e, --export                     导出模式\n",
+          "--start-urls <START_URLS>    导出的入口地址列表。多个用空格分割。 [env: SORVIK_START_URLS]\n",
+          "--stop-urls <STOP_URLS>      忽略的地址前缀列表。多个用空格分割。 [env: SORVIK_STOP_URLS]\n"}},
+        {{"web", "-h"},
+         {"本地 Web 预览\n", "--work-dir <WORK_DIR>  工作目录 [env: SORVIK_WORK_DIR] [default: ./]\n",
+          "--listen <LISTEN>      监听地址 [env: SORVIK_LISTEN] [default: 127.0.0.1:9081]\n"}},
+        {{"create", "-h"},
+         {"创建工作区\n", "Usage: sorvik-publish create [OPTIONS] <BASE>\n", "  <BASE>  工作区名称\n",
+          "--work-dir <WORK_DIR>  工作目录 [env: SORVIK_WORK_DIR] [default: ./]\n",
+          "--theme <THEME>        主题名称 [env: SORVIK_THEME] [default: vamto]\n"}},
+        {{"theme", "-h"}, {"主题管理\n", "  pack  打包模板\n", "  add   安装主题\n", "  help  "}},
+        {{"theme", "pack", "-h"},
+         {"打包模板\n", "--dev-dir <DEV_DIR>    模板开发目录 [env: SORVIK_DEV_DIR] [default: ./src/]\n",
+          "--dist-dir <DIST_DIR>  发布目录 [env: SORVIK_DIST_DIR] [default: ./dist/]\n"}},
+        {{"theme", "add", "-h"},
+         {"安装主题\n", "Usage: sorvik-publish theme add [OPTIONS] <THEME>\n", "  <THEME>  主题名称\n",
+          "--work-dir <WORK_DIR>  工作目录 [env: SORVIK_WORK_DIR] [default: ./]\n"}},
+    };
+    for (const auto& row : rows) {
+        std::string joined;
+        for (const auto& a : row.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        auto e = exit_of(row.args);
+        EXPECT_EQ(e.code, 0);
+        size_t at = 0;
+        for (const auto& piece : row.in_order) {
+            size_t found = e.out.find(piece, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece << "\n" << e.out;
+            at = found + piece.size();
+        }
+    }
+}
+
 }  // namespace
