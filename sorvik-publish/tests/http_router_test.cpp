@@ -138,6 +138,14 @@ TEST(HttpRouter, RouteLayerWrapsEarlierRoutesOnly) {
         return r.handle(req).header("x-layer").has_value();
     };
     EXPECT_TRUE(layered("/before"));
+    // A method the route lacks: the 405 answer passes through the layer as well.
+    Request post(Verb::post, "/before");
+    Response not_allowed = r.handle(post);
+    EXPECT_EQ(unsigned(not_allowed.status()), 405u);
+    EXPECT_EQ(not_allowed.header("x-layer"), "1");
+    EXPECT_EQ(not_allowed.header(http::Field::allow), "GET,HEAD");
+    Request post_after(Verb::post, "/after");
+    EXPECT_FALSE(r.handle(post_after).header("x-layer").has_value());
     EXPECT_TRUE(layered("/p/x"));
     EXPECT_TRUE(layered("/p"));  // the nested router's own fallback is inside the layer
     EXPECT_FALSE(layered("/after"));

@@ -173,6 +173,12 @@ TEST_F(PreviewRouter, LanguageLayerScope) {
     EXPECT_EQ(call(r, Verb::get, "/blog/?_lang=en").cookie, "__lang=en; Max-Age=9223372036854775807");
     EXPECT_EQ(call(r, Verb::get, "/blog/assets/app.css?_lang=en").cookie,
               "__lang=en; Max-Age=9223372036854775807");
+    // Also around their 405 answers: the state route and the page route.
+    auto post_ping = call(r, Verb::post, "/state/ping?_lang=en");
+    EXPECT_EQ(post_ping.status, 405u);
+    EXPECT_EQ(post_ping.cookie, "__lang=en; Max-Age=9223372036854775807");
+    EXPECT_EQ(call(r, Verb::post, "/blog/a.html?_lang=en").cookie, "__lang=en; Max-Age=9223372036854775807");
+    EXPECT_EQ(call(r, Verb::post, "/state/ping?_lang=a&_lang=b").status, 400u);
     auto outside = call(r, Verb::get, "/other?_lang=en");
     EXPECT_EQ(outside.status, 404u);
     EXPECT_EQ(outside.cookie, std::nullopt);

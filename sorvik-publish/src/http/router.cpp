@@ -131,10 +131,12 @@ Router& Router::route_layer(Middleware mw) {
         h = [mw = shared, inner = std::move(h)](Request& req) { return (*mw)(req, inner); };
     };
     for (auto& e : entries_) {
-        if (e.nested)
+        if (e.nested) {
             wrap(e.service);
-        else
+        } else {
             for (auto& [m, h] : e.methods.handlers_) wrap(h);
+            e.layers.push_back(shared);
+        }
     }
     return *this;
 }
@@ -225,9 +227,14 @@ Response Router::handle(Request& req) const {
 
     const Handler* h = best->methods.find(req.method());
     if (!h) {
-        Response res(Status::method_not_allowed);
-        res.set_header(Field::allow, best->methods.allow());
-        return res;
+        Handler not_allowed = [allow = best->methods.allow()](Request&) {
+            Response res(Status::method_not_allowed);
+            res.set_header(Field::allow, allow);
+            return res;
+        };
+        for (const auto& mw : best->layers)
+            not_allowed = [mw, inner = std::move(not_allowed)](Request& r) { return (*mw)(r, inner); };
+        return not_allowed(req);
     }
     req.params_ = std::move(best_params);
     return (*h)(req);

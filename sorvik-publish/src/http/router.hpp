@@ -60,8 +60,8 @@ public:
     Router& nest_service(std::string_view prefix, Handler service);
     // Answers what no route matches (default: 404 with an empty body).
     Router& fallback(Handler h);
-    // Wraps every route and nested router registered so far; not the fallback, and not
-    // routes added later.
+    // Wraps every route and nested router registered so far, a route's 405 answer
+    // included; not the fallback, and not routes added later.
     Router& route_layer(Middleware mw);
     // State handed to every handler of this router and of routers nested in it.
     template <class T>
@@ -85,6 +85,8 @@ private:
         bool nested = false;  // segments are a prefix; the handler answers below it
         MethodRouter methods;  // routes
         Handler service;       // nested routers and services
+        // Layers over a route, innermost first: its 405 answer passes through them too.
+        std::vector<std::shared_ptr<const Middleware>> layers;
     };
 
     Router& add_nested(std::string_view prefix, Handler service);
