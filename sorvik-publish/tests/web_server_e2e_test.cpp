@@ -2,10 +2,6 @@
 // folder tests/fixtures/web.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "sorvik-publish/tests/e2e_program.hpp"
 #include "sorvik-publish/tests/http_test_client.hpp"
 
 namespace {
@@ -29,62 +26,7 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
-// The program with its output captured in a scratch file; killed when dropped.
-class Program {
-public:
-    explicit Program(std::vector<std::string> args) {
-        char tmpl[] = "/tmp/sorvik_web_e2e_XXXXXX";
-        scratch_ = mkdtemp(tmpl);
-        auto out = scratch_ / "output";
-        pid_ = fork();
-        if (pid_ == 0) {
-            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            std::vector<std::string> argv_s{SORVIK_BIN};
-            argv_s.insert(argv_s.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : argv_s) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            char env0[] = "PATH=/usr/bin:/bin";
-            char* envp[] = {env0, nullptr};
-            execve(SORVIK_BIN, argv.data(), envp);
-            _exit(127);
-        }
-    }
-    ~Program() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(scratch_);
-    }
-    // Waits for the process to end; -1 when it did not end within the time.
-    int wait_exit(std::chrono::seconds limit = std::chrono::seconds(10)) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    bool running() {
-        int status = 0;
-        if (exited_) return false;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
-        return !exited_;
-    }
-    std::string output() const { return slurp(scratch_ / "output"); }
-
-private:
-    fs::path scratch_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
+using e2e::Program;
 
 class WebServerE2E : public ::testing::Test {
 protected:
@@ -92,14 +34,7 @@ protected:
         port_ = test_http::free_port();
         program_ = new Program({"web", "--work-dir", kFixture.string(), "--listen",
                                 "127.0.0.1:" + std::to_string(port_)});
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until && program_->running()) {
-            try {
-                if (test_http::fetch(port_, bh::get, "/state/ping").status == 200) return;
-            } catch (const std::exception&) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (program_->wait_ping(port_)) return;
         FAIL() << "web server did not answer; output:\n" << program_->output();
     }
     static void TearDownTestSuite() {
