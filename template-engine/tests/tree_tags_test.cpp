@@ -1,6 +1,9 @@
 // Tags and sections as the tree builder makes them, shown one node per line (see
 // tree_text): marks as ws=<before><after>, "-" for a set flag.
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
 
 #include "template-engine/tests/tree_test_helpers.hpp"
 
@@ -170,6 +173,49 @@ TEST(TreeTags, GrammarRejects) {
                             "{% for x in xs %}{% block b %}{% endblock %}{% endfor %}", "{##}", "{#-#}", "a{##}",
                             "{% if a %}{% else %}{% elif b %}{% endif %}", "{% macro m(a = 1) %}{% endmacro %}"}) {
         EXPECT_TRUE(tree_of(src).starts_with("error:  --> ")) << src << "\n" << tree_of(src);
+    }
+}
+
+// Runs `fn` on a thread whose stack holds `bytes`.
+void on_stack(size_t bytes, std::function<void()> fn) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t thread;
+    auto body = [](void* arg) -> void* {
+        (*static_cast<std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &fn), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST(TreeTags, DeepestNestingBuildsOnASmallStack) {
+    // Bodies nest about a thousand levels deep before the parser's nesting limit; the
+    // builder recurses once per level and must fit in a modest thread stack (it took
+    // about 3 KB a level, now under 1.5 KB).
+    constexpr int levels = 990;
+    struct Nest {
+        std::string open, close;
+    };
+    const std::vector<Nest> kinds = {{"{% if a %}", "{% endif %}"},
+                                     {"{% for x in xs %}", "{% endfor %}"},
+                                     {"{% filter f %}", "{% endfilter %}"},
+                                     {"{% block b %}", "{% endblock %}"},
+                                     {"{% for x in xs %}{% if a %}", "{% endif %}{% endfor %}"}};
+    for (const Nest& kind : kinds) {
+        std::string source;
+        const int depth = kind.open.size() > 20 ? levels / 2 : levels;
+        for (int i = 0; i < depth; ++i) source += kind.open;
+        for (int i = 0; i < depth; ++i) source += kind.close;
+        bool built = false;
+        on_stack(2560 * 1024, [&] {
+            auto nodes = temra::parser::parse(source);
+            // Nested blocks share a name here, which the grammar and builder allow.
+            built = nodes.has_value() && nodes->size() == 1;
+        });
+        EXPECT_TRUE(built) << kind.open;
     }
 }
 

@@ -23,11 +23,16 @@ bool is_content_rule(Rule r) {
     }
 }
 
-// Appends the nodes of one content pair to a body.
+Result<Node> content_item(Pair p);
+
+// Appends the nodes of one content pair to a body: what parse_content does, without a
+// list of its own in the frame that nested bodies recurse through.
 Result<void> append_content(Pair p, NodeList& body) {
-    auto nodes = parse_content(p);
-    if (!nodes) return std::unexpected(std::move(nodes.error()));
-    for (Node& n : *nodes) body.push_back(std::move(n));
+    for (Pair item : p.children()) {
+        auto node = content_item(item);
+        if (!node) return std::unexpected(std::move(node.error()));
+        body.push_back(std::move(*node));
+    }
     return {};
 }
 
@@ -38,7 +43,7 @@ WS delimiters_ws(Pair tag) {
     return ws;
 }
 
-Node parse_include_tag(Pair pair) {
+[[gnu::noinline]] Result<Node> parse_include_tag(Pair pair) {
     nodes::IncludeTag tag;
     for (Pair p : pair.children()) {
         if (read_delimiter(p, tag.ws)) continue;
@@ -57,7 +62,7 @@ Node parse_include_tag(Pair pair) {
     return tag;
 }
 
-Result<Node> parse_variable_tag(Pair pair) {
+[[gnu::noinline]] Result<Node> parse_variable_tag(Pair pair) {
     if (auto r = check_operator_depth(pair); !r) return std::unexpected(std::move(r.error()));
     WS ws;
     std::optional<Expr> expr;
@@ -72,7 +77,7 @@ Result<Node> parse_variable_tag(Pair pair) {
     return nodes::VariableTag{ws, std::move(*expr)};
 }
 
-Node parse_comment_tag(Pair pair) {
+[[gnu::noinline]] Result<Node> parse_comment_tag(Pair pair) {
     nodes::CommentTag tag;
     for (Pair p : pair.children()) {
         if (read_delimiter(p, tag.ws)) continue;
@@ -82,7 +87,7 @@ Node parse_comment_tag(Pair pair) {
     return tag;
 }
 
-Node parse_raw(Pair pair) {
+[[gnu::noinline]] Result<Node> parse_raw(Pair pair) {
     nodes::Raw raw;
     bool has_text = false;
     for (Pair p : pair.children()) {
@@ -100,7 +105,7 @@ Node parse_raw(Pair pair) {
     return raw;
 }
 
-Result<Node> parse_filter_section(Pair pair) {
+[[gnu::noinline]] Result<Node> parse_filter_section(Pair pair) {
     nodes::FilterSection node;
     bool has_filter = false;
     for (Pair p : pair.children()) {
@@ -132,7 +137,7 @@ Result<Node> parse_filter_section(Pair pair) {
 }
 
 // One argument of a macro head: its name and optional literal default.
-Result<std::pair<std::string, std::optional<Expr>>> parse_macro_arg(Pair pair) {
+[[gnu::noinline]] Result<std::pair<std::string, std::optional<Expr>>> parse_macro_arg(Pair pair) {
     std::optional<std::string> name;
     std::optional<Expr> value;
     for (Pair p : pair.children()) {
@@ -159,37 +164,50 @@ Result<std::pair<std::string, std::optional<Expr>>> parse_macro_arg(Pair pair) {
     return std::pair{std::move(*name), std::move(value)};
 }
 
+// Text, super() and the break and continue tags.
+[[gnu::noinline]] Result<Node> small_item(Pair p) {
+    switch (p.rule()) {
+        case Rule::text: return Node(nodes::Text{std::string(p.text())});
+        case Rule::super_tag: return Node(nodes::SuperTag{});  // its marks are ignored
+        case Rule::break_tag: return Node(nodes::BreakTag{delimiters_ws(p)});
+        case Rule::continue_tag: return Node(nodes::ContinueTag{delimiters_ws(p)});
+        default: unreachable(fmt::format("unreachable content rule: {}", rule_name(p.rule())));
+    }
+}
+
+// The node of one content item. Every arm returns its builder's result directly, so this
+// frame holds no node of its own: bodies nest through here once per level, and the
+// grammar admits about a thousand levels.
+Result<Node> content_item(Pair p) {
+    switch (p.rule()) {
+        case Rule::include_tag: return parse_include_tag(p);
+        case Rule::variable_tag: return parse_variable_tag(p);
+        case Rule::comment_tag: return parse_comment_tag(p);
+        case Rule::set_tag: return parse_set_tag(p, false);
+        case Rule::set_global_tag: return parse_set_tag(p, true);
+        case Rule::macro_definition: return parse_macro_definition(p);
+        case Rule::block: return parse_block(p);
+        case Rule::content_if:
+        case Rule::block_if:
+        case Rule::macro_if:
+        case Rule::for_if:
+        case Rule::filter_section_if: return parse_if(p);
+        case Rule::forloop: return parse_forloop(p);
+        case Rule::filter_section: return parse_filter_section(p);
+        case Rule::raw: return parse_raw(p);
+        case Rule::text:
+        case Rule::super_tag:
+        case Rule::break_tag:
+        case Rule::continue_tag: return small_item(p);
+        default: unreachable(fmt::format("unreachable content rule: {}", rule_name(p.rule())));
+    }
+}
+
 }  // namespace
 
 Result<NodeList> parse_content(Pair pair) {
     NodeList out;
-    for (Pair p : pair.children()) {
-        Result<Node> node = Node(nodes::SuperTag{});
-        switch (p.rule()) {
-            case Rule::include_tag: node = parse_include_tag(p); break;
-            case Rule::variable_tag: node = parse_variable_tag(p); break;
-            case Rule::comment_tag: node = parse_comment_tag(p); break;
-            case Rule::set_tag: node = parse_set_tag(p, false); break;
-            case Rule::set_global_tag: node = parse_set_tag(p, true); break;
-            case Rule::macro_definition: node = parse_macro_definition(p); break;
-            case Rule::block: node = parse_block(p); break;
-            case Rule::content_if:
-            case Rule::block_if:
-            case Rule::macro_if:
-            case Rule::for_if:
-            case Rule::filter_section_if: node = parse_if(p); break;
-            case Rule::forloop: node = parse_forloop(p); break;
-            case Rule::filter_section: node = parse_filter_section(p); break;
-            case Rule::raw: node = parse_raw(p); break;
-            case Rule::text: node = Node(nodes::Text{std::string(p.text())}); break;
-            case Rule::super_tag: break;  // already a SuperTag; its marks are ignored
-            case Rule::break_tag: node = Node(nodes::BreakTag{delimiters_ws(p)}); break;
-            case Rule::continue_tag: node = Node(nodes::ContinueTag{delimiters_ws(p)}); break;
-            default: unreachable(fmt::format("unreachable content rule: {}", rule_name(p.rule())));
-        }
-        if (!node) return std::unexpected(std::move(node.error()));
-        out.push_back(std::move(*node));
-    }
+    if (auto r = append_content(pair, out); !r) return std::unexpected(std::move(r.error()));
     return out;
 }
 
@@ -281,6 +299,44 @@ Result<Node> parse_macro_definition(Pair pair) {
     return node;
 }
 
+namespace {
+
+// The for tag of a loop: its marks, loop names and container. Kept out of parse_forloop
+// so that the frame nested loops recurse through stays small.
+[[gnu::noinline]] Result<void> read_for_tag(Pair tag, nodes::Forloop& node, std::vector<std::string>& names,
+                                            bool& has_container) {
+    if (auto r = check_operator_depth(tag); !r) return r;
+    for (Pair t : tag.children()) {
+        if (read_delimiter(t, node.start_ws)) continue;
+        Result<Expr> container = Expr(ExprVal::boolean(false));
+        switch (t.rule()) {
+            case Rule::ident: names.emplace_back(t.text()); continue;
+            case Rule::basic_expr_filter: container = parse_basic_expr_with_filters(t); break;
+            case Rule::array_filter: container = parse_array_with_filters(t); break;
+            default: unreachable();
+        }
+        if (!container) return std::unexpected(std::move(container.error()));
+        node.loop.container = std::move(*container);
+        has_container = true;
+    }
+    return {};
+}
+
+// An if or elif tag: its marks and condition (the same, for parse_if).
+[[gnu::noinline]] Result<void> read_condition_tag(Pair tag, WS& ws, std::optional<Expr>& condition) {
+    if (auto r = check_operator_depth(tag); !r) return r;
+    for (Pair t : tag.children()) {
+        if (read_delimiter(t, ws)) continue;
+        if (t.rule() != Rule::logic_expr) unreachable();
+        auto c = parse_logic_expr(t);
+        if (!c) return std::unexpected(std::move(c.error()));
+        condition = std::move(*c);
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<Node> parse_forloop(Pair pair) {
     nodes::Forloop node{{}, Forloop{std::nullopt, {}, Expr(ExprVal::boolean(false)), {}, std::nullopt}, {}};
     std::vector<std::string> names;
@@ -288,20 +344,7 @@ Result<Node> parse_forloop(Pair pair) {
     for (Pair p : pair.children()) {
         switch (p.rule()) {
             case Rule::for_tag:
-                if (auto r = check_operator_depth(p); !r) return std::unexpected(std::move(r.error()));
-                for (Pair t : p.children()) {
-                    if (read_delimiter(t, node.start_ws)) continue;
-                    Result<Expr> container = Expr(ExprVal::boolean(false));
-                    switch (t.rule()) {
-                        case Rule::ident: names.emplace_back(t.text()); continue;
-                        case Rule::basic_expr_filter: container = parse_basic_expr_with_filters(t); break;
-                        case Rule::array_filter: container = parse_array_with_filters(t); break;
-                        default: unreachable();
-                    }
-                    if (!container) return std::unexpected(std::move(container.error()));
-                    node.loop.container = std::move(*container);
-                    has_container = true;
-                }
+                if (auto r = read_for_tag(p, node, names, has_container); !r) return std::unexpected(std::move(r.error()));
                 break;
             case Rule::else_tag:
                 // A later else part replaces what an earlier one gathered; the else tag's
@@ -344,14 +387,7 @@ Result<Node> parse_if(Pair pair) {
             case Rule::if_tag:
             case Rule::elif_tag:
                 if (p.rule() == Rule::elif_tag) close_branch();
-                if (auto r = check_operator_depth(p); !r) return std::unexpected(std::move(r.error()));
-                for (Pair t : p.children()) {
-                    if (read_delimiter(t, current_ws)) continue;
-                    if (t.rule() != Rule::logic_expr) unreachable();
-                    auto c = parse_logic_expr(t);
-                    if (!c) return std::unexpected(std::move(c.error()));
-                    condition = std::move(*c);
-                }
+                if (auto r = read_condition_tag(p, current_ws, condition); !r) return std::unexpected(std::move(r.error()));
                 break;
             case Rule::else_tag:
                 if (condition) close_branch();
