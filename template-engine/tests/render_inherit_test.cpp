@@ -183,6 +183,33 @@ TEST(RenderIncludes, ListsIgnoreMissingAndLimits) {
     EXPECT_EQ(render(tpls, "block_inc"), "own");
 }
 
+// Deeply nested tags repeated by a recursive include or macro call fail the render before
+// the native stack runs out; the deepest single template still renders.
+TEST(RenderIncludes, NestingDepthLimit) {
+    auto nested = [](int depth, const std::string& inner) {
+        std::string src;
+        for (int i = 0; i < depth; ++i) src += "{% if true %}";
+        src += inner;
+        for (int i = 0; i < depth; ++i) src += "{% endif %}";
+        return src;
+    };
+    Templates tpls = {
+        {"inc", nested(150, "{% if n > 0 %}{% set n = n - 1 %}{% include 'inc' %}{% endif %}")},
+        {"m", "{% macro f(n) %}" + nested(150, "{% if n > 0 %}{{ self::f(n=n - 1) }}{% endif %}") + "{% endmacro %}"},
+        {"macro", "{% import 'm' as m %}{{ m::f(n=100) }}"},
+        {"deep", nested(900, "deep")},
+        {"shallow", nested(3, "{% if n > 0 %}{% set n = n - 1 %}{% include 'shallow' %}{% endif %}") + "."},
+    };
+    EXPECT_EQ(render(tpls, "inc", R"({"n": 100})"),
+              "ERR: Failed to render 'inc' | Tags of 'inc' are nested more than 2048 levels deep");
+    EXPECT_EQ(render(tpls, "macro"),
+              "ERR: Failed to render 'macro': error while rendering macro `self::f` | Tags of 'm' are nested more than "
+              "2048 levels deep");
+    EXPECT_EQ(render(tpls, "inc", R"({"n": 2})"), "");
+    EXPECT_EQ(render(tpls, "deep"), "deep");
+    EXPECT_EQ(render(tpls, "shallow", R"({"n": 120})"), std::string(121, '.'));
+}
+
 TEST(RenderErrors, LocationWrappers) {
     Templates tpls = {
         {"root", "{% import 'm' as m %}{{ top_fail | default(value='') }}{% block b %}rb{{ root_block_fail }}{% endblock %}"

@@ -23,6 +23,10 @@ class Temra;
 
 // Macro and include frames nested deeper than this fail the render.
 inline constexpr size_t kMaxCallDepth = 128;
+// Node lists (tag bodies, included templates, macro and block bodies) rendered inside one
+// another deeper than this fail the render: every level costs native stack, and deeply
+// nested tags repeated by includes or macro calls would otherwise overflow it.
+inline constexpr size_t kMaxBodyDepth = 2048;
 
 struct BlockEntry {
     std::string_view block;
@@ -93,6 +97,7 @@ private:
     std::vector<BlockEntry> block_stack_;
     const Context& context_;
     bool should_escape_;
+    size_t body_depth_ = 0;
     // The context entries whose names begin with "__", handed to every filter and
     // function call by reference.
     std::vector<std::pair<std::string_view, const Json*>> page_context_;

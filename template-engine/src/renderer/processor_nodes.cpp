@@ -10,6 +10,15 @@
 namespace temra {
 
 Result<void> Processor::render_body(const ast::NodeList& nodes, std::string& out) {
+    if (body_depth_ >= kMaxBodyDepth) {
+        return std::unexpected(Error::msg(fmt::format("Tags of '{}' are nested more than {} levels deep",
+                                                      call_stack_.active_template().name, kMaxBodyDepth)));
+    }
+    ++body_depth_;
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{body_depth_};
     for (const ast::Node& node : nodes) {
         if (Result<void> r = render_node(node, out); !r) return r;
         if (call_stack_.should_break_body()) break;
