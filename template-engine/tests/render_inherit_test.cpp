@@ -199,6 +199,11 @@ TEST(RenderIncludes, NestingDepthLimit) {
         {"macro", "{% import 'm' as m %}{{ m::f(n=100) }}"},
         {"deep", nested(900, "deep")},
         {"shallow", nested(3, "{% if n > 0 %}{% set n = n - 1 %}{% include 'shallow' %}{% endif %}") + "."},
+        // Two recursive calls per level inside conditions, whose failures count as false: the
+        // limit still fails the render (swallowed, this would take 2^128 calls).
+        {"twice_m", "{% macro f() %}{% if x | upper(a=self::f()) %}{% endif %}{% if x | upper(a=self::f()) %}"
+                    "{% endif %}{% endmacro %}"},
+        {"twice", "{% import 'twice_m' as m %}{{ m::f() }}"},
     };
     EXPECT_EQ(render(tpls, "inc", R"({"n": 100})"),
               "ERR: Failed to render 'inc' | Tags of 'inc' are nested more than 2048 levels deep");
@@ -208,6 +213,11 @@ TEST(RenderIncludes, NestingDepthLimit) {
     EXPECT_EQ(render(tpls, "inc", R"({"n": 2})"), "");
     EXPECT_EQ(render(tpls, "deep"), "deep");
     EXPECT_EQ(render(tpls, "shallow", R"({"n": 120})"), std::string(121, '.'));
+    std::string twice = render(tpls, "twice", R"({"x": 1})");
+    EXPECT_TRUE(twice.starts_with("ERR: Failed to render 'twice': error while rendering macro `self::f` | Filter call "
+                                  "'upper' failed | "))
+        << twice;
+    EXPECT_TRUE(twice.ends_with(" | Macro `self::f` is nested more than 128 levels deep")) << twice;
 }
 
 TEST(RenderErrors, LocationWrappers) {

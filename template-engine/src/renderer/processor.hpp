@@ -98,6 +98,8 @@ private:
     const Context& context_;
     bool should_escape_;
     size_t body_depth_ = 0;
+    // Set once a nesting limit has failed; that failure is never swallowed by a condition.
+    bool depth_exceeded_ = false;
     // The context entries whose names begin with "__", handed to every filter and
     // function call by reference.
     std::vector<std::pair<std::string_view, const Json*>> page_context_;

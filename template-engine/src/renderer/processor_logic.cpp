@@ -43,11 +43,14 @@ Result<bool> Processor::eval_as_bool(const ast::Expr& expr) {
             if (expr.filters.empty() && (!should_escape_ || temra_.escape_fn() == &escape_html)) {
                 if (Val v; quick_lookup(val.as_ident(), v)) return expr.negated != value::is_truthy(v.get());
             }
-            // Negation is part of the evaluated value; any failure counts as false.
+            // Negation is part of the evaluated value; any failure counts as false, except
+            // a nesting limit: it fails the render (swallowed, a condition that recurses twice
+            // per level would run for 2^128 calls).
             bool escape = false;
             size_t frames = call_stack_.size(), blocks = block_stack_.size();
             Result<Val> v = eval_unescaped(expr, escape);
             if (!v) {
+                if (depth_exceeded_) return std::unexpected(std::move(v.error()));
                 call_stack_.truncate_to(frames);
                 block_stack_.resize(blocks);
                 return false;

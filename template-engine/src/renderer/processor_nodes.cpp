@@ -11,6 +11,7 @@ namespace temra {
 
 Result<void> Processor::render_body(const ast::NodeList& nodes, std::string& out) {
     if (body_depth_ >= kMaxBodyDepth) {
+        depth_exceeded_ = true;
         return std::unexpected(Error::msg(fmt::format("Tags of '{}' are nested more than {} levels deep",
                                                       call_stack_.active_template().name, kMaxBodyDepth)));
     }
@@ -153,6 +154,7 @@ Result<void> Processor::render_include(const ast::nodes::IncludeTag& include, st
         if (!tpl) continue;
         if (Result<void> r = macros_.add_macros_from_template(temra_, *tpl); !r) return r;
         if (call_stack_.call_depth() >= kMaxCallDepth) {
+            depth_exceeded_ = true;
             return std::unexpected(Error::msg(fmt::format(
                 "Include of template '{}' is nested more than {} levels deep", name, kMaxCallDepth)));
         }
@@ -245,6 +247,7 @@ Result<void> Processor::eval_macro_call(const ast::MacroCall& call, std::string&
     const Template* macro_tpl = temra_.get_template(found->tpl_name);
     if (!macro_tpl) return std::unexpected(Error::template_not_found(found->tpl_name));
     if (call_stack_.call_depth() >= kMaxCallDepth) {
+        depth_exceeded_ = true;
         return std::unexpected(Error::msg(fmt::format("Macro `{}::{}` is nested more than {} levels deep", call.ns,
                                                       call.name, kMaxCallDepth)));
     }
