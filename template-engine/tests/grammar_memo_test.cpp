@@ -76,5 +76,32 @@ TEST(GrammarMemo, DeeplyNestedCallsStayFast) {
     EXPECT_TRUE(testing::template_ok("{{ " + open + "1" + std::string(100, ')') + " }}"));
 }
 
+// Arrays nested through membership tests parse each last element twice; with the memo
+// they cost linear time too (without it: 2^depth, a minute at 30 levels).
+TEST(GrammarMemo, ArraysNestedInMembershipStayFast) {
+    std::string open, close;
+    for (int i = 0; i < 60; ++i) {
+        open += "[b in ";
+        close += "]";
+    }
+    EXPECT_TRUE(testing::template_ok("{{ a in " + open + "c" + close + " }}"));
+    EXPECT_FALSE(testing::template_ok("{{ a in " + open + "c" + close.substr(1) + " }}"));
+    EXPECT_TRUE(testing::template_ok("{% set x = [a in " + open + "c" + close + "] %}"));
+}
+
+TEST(GrammarMemo, SameResultsOnNestedArrays) {
+    for (const std::string inner : {"c", "c, d", "\"s\" ~ t", "c |", "c,"}) {
+        std::string expr = inner;
+        for (int level = 0; level < 6; ++level) {
+            for (const std::string& text : {"{{ a in " + expr + " }}", "{{ a in " + expr, "{{ [" + expr + "] }}"}) {
+                ASSERT_EQ(describe(TemraParser::parse(Rule::template_, text)),
+                          describe(detail::parse_without_memo(Rule::template_, text)))
+                    << text;
+            }
+            expr = level % 2 ? "[b in " + expr + "]" : "[not b in " + expr + ", 1]";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace temra::parser

@@ -4,8 +4,8 @@
 //
 // The alternatives of a value try the same operand several times at one place (an
 // `in` condition, then a comparison; a concatenation, then a plain value), which would
-// cost four times more work per level of nested calls. `fn_call` and
-// `basic_expr_filter` keep their results per position to make that linear.
+// cost four times more work per level of nested calls. `fn_call`, `basic_expr_filter`
+// and `array` keep their results per position to make that linear.
 #include "template-engine/src/parser/grammar_rules.hpp"
 
 namespace temra::parser::grammar {
@@ -38,7 +38,10 @@ TEMRA_RULE(in_cond, NonAtomic,
 TEMRA_RULE(logic_val, NonAtomic, seq(opt(call<op_not>), choice(call<in_cond>, call<comparison_expr>)))
 TEMRA_RULE(logic_expr, NonAtomic,
            seq(call<logic_val>, star(seq(choice(call<op_or>, call<op_and>), call<logic_val>))))
-TEMRA_RULE(array, NonAtomic, seq(ch('['), star(seq(call<logic_val>, ch(','))), opt(call<logic_val>), ch(']')))
+// The last element of an array is parsed twice (first as "element ,", then as the final
+// element), so arrays nested through membership tests ("a in [b in [c]]") doubled the
+// work per level; kept per position, they cost linear time.
+TEMRA_MEMO_RULE(array, NonAtomic, seq(ch('['), star(seq(call<logic_val>, ch(','))), opt(call<logic_val>), ch(']')))
 TEMRA_RULE(array_filter, NonAtomic, seq(call<array>, star(call<filter>)))
 TEMRA_RULE(string_array, NonAtomic, seq(ch('['), star(seq(call<string>, ch(','))), opt(call<string>), ch(']')))
 TEMRA_RULE(kwarg, Normal, seq(call<ident>, ch('='), value_or_array))
