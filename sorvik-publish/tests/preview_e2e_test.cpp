@@ -67,9 +67,9 @@ TEST_F(PreviewE2E, PagesRenderThroughTheirTemplates) {
         {"/site/blog/post.en.html", "post path=/blog/post.en.html base=/blog/post\n"},
         {"/site/docs/", "docs index path=/docs/index.html\n"},
         // "__tpl" chooses the template; the page path stays the requested one.
-        {"/site/page.html?__tpl=/special.html", "special path=/page.html mode=-\n"},
+        {"/site/page.html?__tpl=/chosen.html", "chosen path=/page.html mode=-\n"},
         // A configured "__tpl" and parameter win over the visitor's.
-        {"/site/forced/x.html?__tpl=page.html&mode=visitor", "special path=/forced/x.html mode=configured\n"},
+        {"/site/forced/x.html?__tpl=page.html&mode=visitor", "chosen path=/forced/x.html mode=configured\n"},
         // Query bytes that are not UTF-8 read as U+FFFD; the page still renders.
         {"/site/page.html?x=%FF",
          "qs=x=\xEF\xBF\xBD;\ntitle=Fixture site color=blue\npath=/page.html base=/page\nlang=-\n"},

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "sorvik-publish/src/cli/arg_spec.hpp"
+#include "sorvik-publish/src/cli/arg_decl.hpp"
 
 namespace cli {
 

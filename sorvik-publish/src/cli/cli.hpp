@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sorvik-publish/src/cli/arg_parser.hpp"
-#include "sorvik-publish/src/cli/arg_spec.hpp"
+#include "sorvik-publish/src/cli/arg_decl.hpp"
 
 namespace cli {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sorvik-publish/src/cli/arg_spec.hpp"
+#include "sorvik-publish/src/cli/arg_decl.hpp"
 
 namespace cli {
 
