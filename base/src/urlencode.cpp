@@ -33,11 +33,12 @@ std::string urlencode_strict(std::string_view text) {
     return out;
 }
 
-std::string urldecode(std::string_view text) {
+std::string percent_decode_bytes(std::string_view text, bool plus_is_blank) {
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
+        char c = text[i];
+        if (c == '%' && i + 2 < text.size()) {
             int hi = hex_value(text[i + 1]);
             int lo = hex_value(text[i + 2]);
             if (hi >= 0 && lo >= 0) {
@@ -46,9 +47,11 @@ std::string urldecode(std::string_view text) {
                 continue;
             }
         }
-        bytes.push_back(text[i]);
+        bytes.push_back(plus_is_blank && c == '+' ? ' ' : c);
     }
-    return utils::utf8_lossy(bytes);
+    return bytes;
 }
+
+std::string urldecode(std::string_view text) { return utils::utf8_lossy(percent_decode_bytes(text)); }
 
 }  // namespace urlencode
