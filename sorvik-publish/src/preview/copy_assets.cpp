@@ -12,12 +12,6 @@ namespace {
 
 constexpr const char* kTarget = "sorvik_publish::preview";
 
-std::string_view trim_slashes(std::string_view s) {
-    while (!s.empty() && s.front() == '/') s.remove_prefix(1);
-    while (!s.empty() && s.back() == '/') s.remove_suffix(1);
-    return s;
-}
-
 bool is_inside(const fs::path& path, const fs::path& root) {
     auto p = path.begin();
     for (auto r = root.begin(); r != root.end(); ++r, ++p) {
@@ -82,9 +76,8 @@ utils::Result<void> copy_dir_into(const fs::path& source, const fs::path& target
 }
 
 utils::Result<void> copy_assets(const ServeArgs& args) {
-    std::string_view prefix = trim_slashes(args.base_prefix);
-    fs::path target(args.dist_dir);
-    if (!prefix.empty() && !args.cdn_prefix) target /= std::string(prefix);
+    // The theme's "assets" folder is copied into the parent of the assets output folder.
+    fs::path target = args.get_assets_dist_dir().parent_path();
 
     if (args.dev_dir) {
         LOG_TRACE(kTarget, "development mode, skip copy assets");
