@@ -12,11 +12,7 @@ namespace {
 using testing::spans;
 using testing::template_ok;
 
-struct TemplateCase {
-    std::string_view text;
-    bool ok;
-};
-void PrintTo(const TemplateCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+using testing::TemplateCase;
 
 class TagAcceptance : public ::testing::TestWithParam<TemplateCase> {};
 TEST_P(TagAcceptance, ParsesAsTemplate) { EXPECT_EQ(template_ok(GetParam().text), GetParam().ok); }

@@ -12,11 +12,7 @@ namespace {
 using testing::spans;
 using testing::template_ok;
 
-struct TemplateCase {
-    std::string_view text;
-    bool ok;
-};
-void PrintTo(const TemplateCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+using testing::TemplateCase;
 
 class TemplateAcceptance : public ::testing::TestWithParam<TemplateCase> {};
 TEST_P(TemplateAcceptance, ParsesAsTemplate) { EXPECT_EQ(template_ok(GetParam().text), GetParam().ok); }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the grammar tests: compact span trees and match lengths.
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,13 @@ inline std::optional<std::size_t> matched_length(Rule rule, std::string_view tex
     if (result->empty()) return 0;
     return result->first().end();
 }
+
+// One row of an acceptance table: a template text and whether it parses.
+struct TemplateCase {
+    std::string_view text;
+    bool ok;
+};
+inline void PrintTo(const TemplateCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 // Whether `text` parses as a whole template.
 inline bool template_ok(std::string_view text) { return TemraParser::parse(Rule::template_, text).has_value(); }

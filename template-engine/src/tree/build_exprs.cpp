@@ -120,6 +120,26 @@ MathOp arithmetic_op(Rule r) {
     }
 }
 
+// A value followed by its filters. `value_of` builds the value from a child that is not a
+// filter, or gives nullopt for a child rule that cannot stand there.
+template <class ValueOf>
+Result<Expr> parse_filtered(Pair pair, std::string_view what, ValueOf value_of) {
+    std::optional<ExprVal> value;
+    std::vector<FunctionCall> filters;
+    for (Pair p : pair.children()) {
+        if (p.rule() == Rule::filter) {
+            if (auto r = add_filter(p, filters); !r) return std::unexpected(std::move(r.error()));
+            continue;
+        }
+        std::optional<Result<ExprVal>> v = value_of(p);
+        if (!v) unreachable(fmt::format("unexpected {} rule in {}", rule_name(p.rule()), what));
+        if (!*v) return std::unexpected(std::move(v->error()));
+        value = std::move(**v);
+    }
+    if (!value) unreachable(fmt::format("{} without its value", what));
+    return Expr(std::move(*value), false, std::move(filters));
+}
+
 }  // namespace
 
 std::optional<Result<Expr>> parse_value_pair(Pair pair) {
@@ -131,70 +151,27 @@ std::optional<Result<Expr>> parse_value_pair(Pair pair) {
 }
 
 Result<Expr> parse_basic_expr_with_filters(Pair pair) {
-    std::optional<ExprVal> value;
-    std::vector<FunctionCall> filters;
-    for (Pair p : pair.children()) {
-        switch (p.rule()) {
-            case Rule::basic_expr: {
-                auto v = parse_basic_expression(p);
-                if (!v) return std::unexpected(std::move(v.error()));
-                value = std::move(*v);
-                break;
-            }
-            case Rule::filter:
-                if (auto r = add_filter(p, filters); !r) return std::unexpected(std::move(r.error()));
-                break;
-            default:
-                unreachable(fmt::format("unexpected {} rule in parse_basic_expr_with_filters", rule_name(p.rule())));
-        }
-    }
-    if (!value) unreachable("a filtered expression without its value");
-    return Expr(std::move(*value), false, std::move(filters));
+    return parse_filtered(pair, "parse_basic_expr_with_filters", [](Pair p) -> std::optional<Result<ExprVal>> {
+        if (p.rule() != Rule::basic_expr) return std::nullopt;
+        return parse_basic_expression(p);
+    });
 }
 
 Result<Expr> parse_string_expr_with_filters(Pair pair) {
-    std::optional<ExprVal> value;
-    std::vector<FunctionCall> filters;
-    for (Pair p : pair.children()) {
+    return parse_filtered(pair, "parse_string_expr_with_filters", [](Pair p) -> std::optional<Result<ExprVal>> {
         switch (p.rule()) {
-            case Rule::string: value = ExprVal::string(replace_string_markers(p.text())); break;
-            case Rule::string_concat: {
-                auto v = parse_string_concat(p);
-                if (!v) return std::unexpected(std::move(v.error()));
-                value = std::move(*v);
-                break;
-            }
-            case Rule::filter:
-                if (auto r = add_filter(p, filters); !r) return std::unexpected(std::move(r.error()));
-                break;
-            default:
-                unreachable(fmt::format("unexpected {} rule in parse_string_expr_with_filters", rule_name(p.rule())));
+            case Rule::string: return Result<ExprVal>(ExprVal::string(replace_string_markers(p.text())));
+            case Rule::string_concat: return parse_string_concat(p);
+            default: return std::nullopt;
         }
-    }
-    if (!value) unreachable("a string expression without its value");
-    return Expr(std::move(*value), false, std::move(filters));
+    });
 }
 
 Result<Expr> parse_array_with_filters(Pair pair) {
-    std::optional<ExprVal> value;
-    std::vector<FunctionCall> filters;
-    for (Pair p : pair.children()) {
-        switch (p.rule()) {
-            case Rule::array: {
-                auto v = parse_array(p);
-                if (!v) return std::unexpected(std::move(v.error()));
-                value = std::move(*v);
-                break;
-            }
-            case Rule::filter:
-                if (auto r = add_filter(p, filters); !r) return std::unexpected(std::move(r.error()));
-                break;
-            default:
-                unreachable(fmt::format("unexpected {} rule in parse_array_with_filters", rule_name(p.rule())));
-        }
-    }
-    if (!value) unreachable("an array expression without its array");
-    return Expr(std::move(*value), false, std::move(filters));
+    return parse_filtered(pair, "parse_array_with_filters", [](Pair p) -> std::optional<Result<ExprVal>> {
+        if (p.rule() != Rule::array) return std::nullopt;
+        return parse_array(p);
+    });
 }
 
 Result<ExprVal> parse_array(Pair pair) {
