@@ -1,10 +1,13 @@
 #pragma once
 // Levelled logging with target-based filter directives. Lines go to standard output in
 // the program's format; formatting happens only when the level is enabled for the target.
+// Values are written with their control characters escaped: one event, one line.
 #include <fmt/format.h>
 
 #include <string>
 #include <string_view>
+
+#include "base/src/log_values.hpp"
 
 namespace utils::log {
 
@@ -25,7 +28,7 @@ void flush();
 #define SORVIK_LOG_AT(level, target, ...)                                      \
     do {                                                                       \
         if (::utils::log::enabled(level, target))                              \
-            ::utils::log::write(level, target, ::fmt::format(__VA_ARGS__));     \
+            ::utils::log::write(level, target, ::utils::log::format_values(__VA_ARGS__)); \
     } while (0)
 
 #define LOG_ERROR(target, ...) SORVIK_LOG_AT(::utils::log::Level::Error, target, __VA_ARGS__)

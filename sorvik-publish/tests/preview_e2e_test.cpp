@@ -112,6 +112,14 @@ TEST_F(PreviewE2E, StateRoutes) {
     EXPECT_EQ(info.body.substr(date).size(), std::string("\nbuild-date: 2026-12-21").size()) << info.body;
 }
 
+TEST_F(PreviewE2E, EncodedLineBreaksInAPathStayInItsLogLine) {
+    server_->get("/site/x%0a2099-01-01T00:00:00Z%20ERROR%20forged%0d.html");
+    auto out = server_->program->output();
+    EXPECT_NE(out.find("x\\n2099-01-01T00:00:00Z ERROR forged\\r.html"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\n2099-01-01"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\r"), std::string::npos) << out;
+}
+
 TEST_F(PreviewE2E, MissingAndFailingTemplatesGiveTheThemedErrorPage) {
     auto missing = server_->get("/site/missing.html");
     EXPECT_EQ(missing.status, 404u);
