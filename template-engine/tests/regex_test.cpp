@@ -119,6 +119,26 @@ TEST(Regex, LimitsStopRunawayMatches) {
     EXPECT_NE(r.error().message.find("limit"), std::string::npos) << r.error().message;
 }
 
+TEST(Regex, RepeatedGroupsMatchLongTexts) {
+    // Linear patterns whose repeated group needs more JIT stack than a small default.
+    struct Case { const char* pattern; std::string subject; bool matches; };
+    const Case cases[] = {
+        {"^(a|b)*$", std::string(50'000, 'a'), true},
+        {"^(a|b)*$", std::string(150'000, 'b'), true},
+        {"^(a|b)*$", std::string(50'000, 'a') + "c", false},
+        {"^((a)|(b))*$", std::string(50'000, 'a'), true},
+    };
+    for (const auto& c : cases) {
+        auto r = Regex::must(c.pattern).is_match(c.subject);
+        ASSERT_TRUE(r) << c.pattern << " on " << c.subject.size() << ": " << r.error().message;
+        EXPECT_EQ(*r, c.matches) << c.pattern << " on " << c.subject.size();
+    }
+    // Past the largest stack the answer is an error result, never a crash.
+    auto huge = Regex::must("^(a|b)*$").is_match(std::string(2'000'000, 'a'));
+    ASSERT_FALSE(huge);
+    EXPECT_NE(huge.error().message.find("limit"), std::string::npos) << huge.error().message;
+}
+
 TEST(Regex, InvalidUtf8SubjectMatchesWithoutError) {
     Regex re = Regex::must("b+");
     auto out = re.replace_all("a\xFF" "bb\xC3", "X");

@@ -2,6 +2,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include "template-engine/src/regex/regex.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,11 @@ namespace {
 constexpr uint32_t kMatchLimit = 5'000'000;
 constexpr uint32_t kDepthLimit = 250'000;
 constexpr size_t kSharedPairs = 64;  // groups that fit the per-thread match data
+// The JIT stack starts small and grows when a match runs out of it: a repeated group
+// takes about 40 bytes per subject character, so 8 MB covers about 200 000 characters.
+constexpr size_t kJitStackStart = 32 * 1024;
+constexpr size_t kJitStackFirstMax = 1024 * 1024;
+constexpr size_t kJitStackMax = 8 * 1024 * 1024;
 
 constexpr std::string_view kWordItems = "\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}";
 
@@ -116,14 +122,28 @@ size_t char_len_at(std::string_view s, size_t pos) {
 struct ThreadState {
     pcre2_match_context* mctx = nullptr;
     pcre2_jit_stack* jit = nullptr;
+    size_t jit_max = 0;
     pcre2_match_data* md = nullptr;
     ThreadState() {
         mctx = pcre2_match_context_create(nullptr);
         pcre2_set_match_limit(mctx, kMatchLimit);
         pcre2_set_depth_limit(mctx, kDepthLimit);
-        jit = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
-        if (jit) pcre2_jit_stack_assign(mctx, nullptr, jit);
+        use_jit_stack(kJitStackFirstMax);
         md = pcre2_match_data_create(kSharedPairs, nullptr);
+    }
+    // Replaces the thread's JIT stack by a larger one; false when it is at its maximum.
+    bool grow_jit_stack() {
+        if (jit_max >= kJitStackMax) return false;
+        return use_jit_stack(std::min(jit_max * 4, kJitStackMax));
+    }
+    bool use_jit_stack(size_t max) {
+        pcre2_jit_stack* bigger = pcre2_jit_stack_create(kJitStackStart, max, nullptr);
+        if (!bigger) return false;
+        pcre2_jit_stack_assign(mctx, nullptr, bigger);
+        pcre2_jit_stack_free(jit);
+        jit = bigger;
+        jit_max = max;
+        return true;
     }
     ~ThreadState() {
         pcre2_match_data_free(md);
@@ -207,6 +227,8 @@ std::expected<bool, Error> Regex::match_at(std::string_view subject, size_t star
     }
     auto data = reinterpret_cast<PCRE2_SPTR>(subject.data() ? subject.data() : "");
     int rc = pcre2_match(impl_->code, data, subject.size(), start, 0, md, ts.mctx);
+    while (rc == PCRE2_ERROR_JIT_STACKLIMIT && ts.grow_jit_stack())
+        rc = pcre2_match(impl_->code, data, subject.size(), start, 0, md, ts.mctx);
     if (rc == PCRE2_ERROR_NOMATCH) return false;
     if (rc < 0) return std::unexpected(Error{error_text(rc)});
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
