@@ -34,7 +34,7 @@ void write_all(std::FILE* f, const std::string& text) {
 }
 
 void run_serve(const cli::Commands::Serve& cmd) {
-    preview::ServeArgs args = serve_args_from(cmd);
+    config::ServeArgs args = serve_args_from(cmd);
     if (!args.export_) return job_done(preview::serve(std::move(args), true));
 
     if (!args.start_urls) args.start_urls = std::vector<std::string>{args.get_base_prefix() + "/index.html"};
@@ -56,8 +56,8 @@ void job_done(const utils::Result<void>& outcome) {
     utils::exit_now(1);
 }
 
-preview::ServeArgs serve_args_from(const cli::Commands::Serve& s) {
-    preview::ServeArgs a;
+config::ServeArgs serve_args_from(const cli::Commands::Serve& s) {
+    config::ServeArgs a;
     a.dev_dir = s.dev_dir;
     a.theme = s.theme;
     a.work_dir = s.work_dir;

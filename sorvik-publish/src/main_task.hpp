@@ -6,7 +6,7 @@
 
 #include "base/src/error.hpp"
 #include "sorvik-publish/src/cli/cli.hpp"
-#include "sorvik-publish/src/preview/serve_args.hpp"
+#include "sorvik-publish/src/config/serve_args.hpp"
 
 namespace app {
 
@@ -15,7 +15,7 @@ namespace app {
 void job_done(const utils::Result<void>& outcome);
 
 // The serve settings of a parsed `serve` command, field by field.
-preview::ServeArgs serve_args_from(const cli::Commands::Serve& serve);
+config::ServeArgs serve_args_from(const cli::Commands::Serve& serve);
 
 // Runs on the main thread; returns when the subcommand succeeded.
 void main_task(const std::vector<std::string>& args);

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sorvik-publish/src/preview/mime_by_name.hpp"
-#include "sorvik-publish/src/preview/sniff_type.hpp"
+#include "sorvik-publish/src/http/mime_by_name.hpp"
+#include "sorvik-publish/src/http/sniff_type.hpp"
 
 namespace {
 
 std::optional<std::string> sniff(std::string_view bytes) {
-    auto r = preview::sniff_mime(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    auto r = http::sniff_mime(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     return r ? std::optional<std::string>(std::string(*r)) : std::nullopt;
 }
 
@@ -52,14 +52,14 @@ TEST(DetectMime, ReadsLeadingBytesAndReportsUnreadableFiles) {
     std::filesystem::path dir = mkdtemp(tmpl);
     std::ofstream(dir / "logo", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     std::ofstream(dir / "note") << "plain words";
-    auto png = preview::detect_mime(dir / "logo");
+    auto png = http::detect_mime(dir / "logo");
     ASSERT_TRUE(png);
     EXPECT_EQ(*png, "image/png");
-    auto text = preview::detect_mime(dir / "note");
+    auto text = http::detect_mime(dir / "note");
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, std::nullopt);
-    EXPECT_FALSE(preview::detect_mime(dir / "missing"));
-    EXPECT_FALSE(preview::detect_mime(dir));  // a directory is a read error
+    EXPECT_FALSE(http::detect_mime(dir / "missing"));
+    EXPECT_FALSE(http::detect_mime(dir));  // a directory is a read error
     std::filesystem::remove_all(dir);
 }
 
@@ -71,7 +71,7 @@ TEST(MimeFromName, ByExtensionCaseInsensitive) {
         {"a.unknownext", std::nullopt}, {"dir.d/file", std::nullopt},
     };
     for (const auto& [name, want] : cases) {
-        auto got = preview::mime_from_name(name);
+        auto got = http::mime_from_name(name);
         EXPECT_EQ(got ? std::optional<std::string>(std::string(*got)) : std::nullopt, want) << name;
     }
 }

@@ -24,8 +24,8 @@ std::string slurp(const fs::path& p) {
 
 class CopyAssets : public TempWorkspace {
 protected:
-    preview::ServeArgs args(std::string base, std::optional<std::string> cdn = std::nullopt) {
-        preview::ServeArgs a;
+    config::ServeArgs args(std::string base, std::optional<std::string> cdn = std::nullopt) {
+        config::ServeArgs a;
         a.work_dir = "ws";
         a.theme = "t";
         a.dist_dir = "dist";
@@ -115,7 +115,7 @@ TEST(SiteSettings, SlotsAfterStart) {
     ASSERT_FALSE(before);
     EXPECT_EQ(before.error().to_string(), "not initialize global serve args");
 
-    preview::ServeArgs a;
+    config::ServeArgs a;
     a.base_prefix = "/docs/";
     preview::init_serve_args(a);
     EXPECT_EQ(*tpl_extend::BASE_URL_PREFIX.load(), "/docs");

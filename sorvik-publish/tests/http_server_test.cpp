@@ -12,7 +12,7 @@
 #include "sorvik-publish/src/http/server.hpp"
 #include "sorvik-publish/src/http/socket_addr.hpp"
 #include "sorvik-publish/src/preview/handlers.hpp"
-#include "sorvik-publish/src/preview/static_files.hpp"
+#include "sorvik-publish/src/http/static_files.hpp"
 #include "sorvik-publish/tests/http_test_client.hpp"
 
 namespace {
@@ -104,7 +104,7 @@ TEST(StaticFiles, SafeRelativePathRefusesEscapes) {
         {"/...", "..."},
     };
     for (const auto& c : cases) {
-        auto got = preview::safe_relative_path(c.path);
+        auto got = http::safe_relative_path(c.path);
         if (c.rel) {
             ASSERT_TRUE(got) << c.path;
             EXPECT_EQ(got->string(), *c.rel) << c.path;
@@ -129,8 +129,8 @@ protected:
         auto dir = (root_ / "site").string();
         auto state = std::make_shared<const std::string>(dir);
         http::Router r;
-        r.nest_service("/", preview::static_files(dir, preview::handle_error,
-                                                  [](const http::Request& req, const preview::ServedFile& s,
+        r.nest_service("/", http::static_files(dir, preview::handle_error,
+                                                  [](const http::Request& req, const http::ServedFile& s,
                                                      http::Response res) {
                                                       return preview::static_header(req.state<std::string>(), s,
                                                                                     std::move(res));

@@ -51,14 +51,14 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     http::Router router(std::string base) {
-        preview::ServeArgs args;
+        config::ServeArgs args;
         args.work_dir = dir_.string();
         args.dist_dir = (dir_ / "dist").string();
         args.theme = "dev";
         args.base_prefix = std::move(base);
         preview::init_serve_args(args);
         auto state = std::make_shared<const render::AppState>(
-            render::AppState{std::make_shared<const preview::ServeArgs>(args)});
+            render::AppState{std::make_shared<const config::ServeArgs>(args)});
         return preview::preview_router(state, fake_page);
     }
 

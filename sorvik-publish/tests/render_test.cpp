@@ -50,8 +50,8 @@ TEST(PagePath, LookupCandidates) {
 
 class RenderSet : public TempWorkspace {
 protected:
-    preview::ServeArgs args() {
-        preview::ServeArgs a;
+    config::ServeArgs args() {
+        config::ServeArgs a;
         a.work_dir = ".";
         a.theme = "t";
         a.dist_dir = "dist";
@@ -133,7 +133,7 @@ TEST_F(RenderSet, PageViewAnswers) {
     ASSERT_TRUE(render::reload_templates(args()));
     auto a = args();
     a.lang = "fr";
-    render::AppState state{std::make_shared<const preview::ServeArgs>(a)};
+    render::AppState state{std::make_shared<const config::ServeArgs>(a)};
     auto answer = [&](std::string path, render::QueryMap q, temra::Context ctx = {}) {
         return std::visit([](auto&& x) { return std::move(x).into_response(); },
                           render::page_view(std::move(path), std::move(q), std::move(ctx), state));

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include "sorvik-publish/src/preview/serve_args.hpp"
+#include "sorvik-publish/src/config/serve_args.hpp"
 #include "sorvik-publish/tests/temp_workspace.hpp"
 
 namespace {
 
-using preview::ServeArgs;
+using config::ServeArgs;
 namespace fs = std::filesystem;
 
 ServeArgs defaults() {

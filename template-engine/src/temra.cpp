@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "template-engine/src/builtins/register.hpp"
+#include "template-engine/src/builtins/register_builtins.hpp"
 #include "template-engine/src/renderer/renderer.hpp"
 #include "template-engine/src/utils.hpp"
 
@@ -16,9 +16,9 @@ Temra::Temra() : autoescape_suffixes_{".html", ".htm", ".xml"}, escape_fn_(&esca
 
 Temra Temra::default_() {
     Temra t;
-    register_temra_filters(t);
-    register_temra_testers(t);
-    register_temra_functions(t);
+    builtins::register_builtin_filters(t);
+    builtins::register_builtin_testers(t);
+    builtins::register_builtin_functions(t);
     return t;
 }
 

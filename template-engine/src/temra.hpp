@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "template-engine/src/builtins/filters.hpp"
-#include "template-engine/src/builtins/functions.hpp"
-#include "template-engine/src/builtins/testers.hpp"
+#include "template-engine/src/extension/filter.hpp"
+#include "template-engine/src/extension/function.hpp"
+#include "template-engine/src/extension/test.hpp"
 #include "template-engine/src/context.hpp"
 #include "template-engine/src/errors.hpp"
 #include "template-engine/src/template.hpp"

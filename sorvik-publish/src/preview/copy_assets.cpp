@@ -23,27 +23,27 @@ bool is_inside(const fs::path& path, const fs::path& root) {
 utils::Result<void> copy_file_to(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) return utils::fail(fmt::format("copy {} to {}: {}", path_text(from), path_text(to), ec.message()));
+    if (ec) return utils::fail(fmt::format("copy {} to {}: {}", config::path_text(from), config::path_text(to), ec.message()));
     return {};
 }
 
 utils::Result<void> copy_tree(const fs::path& from, const fs::path& to, const fs::path& boundary) {
     std::error_code ec;
     fs::create_directories(to, ec);
-    if (ec) return utils::fail(fmt::format("create {}: {}", path_text(to), ec.message()));
+    if (ec) return utils::fail(fmt::format("create {}: {}", config::path_text(to), ec.message()));
     fs::directory_iterator it(from, ec);
-    if (ec) return utils::fail(fmt::format("read {}: {}", path_text(from), ec.message()));
+    if (ec) return utils::fail(fmt::format("read {}: {}", config::path_text(from), ec.message()));
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         const fs::path src = it->path();
         const fs::path dst = to / src.filename();
         auto status = it->symlink_status(ec);
-        if (ec) return utils::fail(fmt::format("read {}: {}", path_text(src), ec.message()));
+        if (ec) return utils::fail(fmt::format("read {}: {}", config::path_text(src), ec.message()));
         if (fs::is_symlink(status)) {
             // A link is copied as the file it names, and only when that file lies in the
             // theme; directory links are never walked, so a link cycle cannot loop.
             fs::path resolved = fs::canonical(src, ec);
             if (ec || !is_inside(resolved, boundary) || !fs::is_regular_file(resolved, ec)) {
-                LOG_WARN(kTarget, "skip symlink in assets: {}", path_text(src));
+                LOG_WARN(kTarget, "skip symlink in assets: {}", config::path_text(src));
                 ec.clear();
                 continue;
             }
@@ -54,7 +54,7 @@ utils::Result<void> copy_tree(const fs::path& from, const fs::path& to, const fs
             if (auto r = copy_file_to(src, dst); !r) return r;
         }
     }
-    if (ec) return utils::fail(fmt::format("read {}: {}", path_text(from), ec.message()));
+    if (ec) return utils::fail(fmt::format("read {}: {}", config::path_text(from), ec.message()));
     return {};
 }
 
@@ -63,19 +63,19 @@ utils::Result<void> copy_tree(const fs::path& from, const fs::path& to, const fs
 utils::Result<void> copy_dir_into(const fs::path& source, const fs::path& target_parent, const fs::path& boundary) {
     std::error_code ec;
     fs::path root = fs::canonical(boundary, ec);
-    if (ec) return utils::fail(fmt::format("resolve {}: {}", path_text(boundary), ec.message()));
+    if (ec) return utils::fail(fmt::format("resolve {}: {}", config::path_text(boundary), ec.message()));
     fs::path name = fs::path(source).lexically_normal().filename();
     if (name.empty()) name = fs::path(source).lexically_normal().parent_path().filename();
     fs::path resolved = fs::canonical(source, ec);
-    if (ec) return utils::fail(fmt::format("resolve {}: {}", path_text(source), ec.message()));
+    if (ec) return utils::fail(fmt::format("resolve {}: {}", config::path_text(source), ec.message()));
     if (!is_inside(resolved, root)) {
-        LOG_WARN(kTarget, "skip symlink in assets: {}", path_text(source));
+        LOG_WARN(kTarget, "skip symlink in assets: {}", config::path_text(source));
         return {};
     }
     return copy_tree(resolved, target_parent / name, root);
 }
 
-utils::Result<void> copy_assets(const ServeArgs& args) {
+utils::Result<void> copy_assets(const config::ServeArgs& args) {
     // The theme's "assets" folder is copied into the parent of the assets output folder.
     fs::path target = args.get_assets_dist_dir().parent_path();
 

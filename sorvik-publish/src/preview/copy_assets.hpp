@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "base/src/error.hpp"
-#include "sorvik-publish/src/preview/serve_args.hpp"
+#include "sorvik-publish/src/config/serve_args.hpp"
 
 namespace preview {
 
@@ -11,7 +11,7 @@ namespace preview {
 // prefix when one is set and no CDN prefix is given) as a directory named "assets":
 // missing directories are made, files are overwritten, files only the target has stay.
 // Nothing happens in development mode or without an assets directory.
-utils::Result<void> copy_assets(const ServeArgs& args);
+utils::Result<void> copy_assets(const config::ServeArgs& args);
 
 // The recursive copy itself: `source` becomes `target_parent`/<name of source>.
 // Symbolic links are followed only when they resolve inside `boundary`; links that

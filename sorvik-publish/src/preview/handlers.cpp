@@ -1,7 +1,7 @@
 #include "sorvik-publish/src/preview/handlers.hpp"
 
 #include "base/src/log.hpp"
-#include "sorvik-publish/src/preview/sniff_type.hpp"
+#include "sorvik-publish/src/http/sniff_type.hpp"
 
 namespace preview {
 
@@ -13,7 +13,7 @@ http::Response handle_error(utils::Error) {
 
 http::Response not_found_handler() { return http::Response::text(http::Status::not_found, "Not Found"); }
 
-http::Response overwrite_content_type(const std::optional<fs::path>& dir, const ServedFile& served,
+http::Response overwrite_content_type(const std::optional<fs::path>& dir, const http::ServedFile& served,
                                       http::Response res) {
     auto type = res.header(http::Field::content_type);
     if ((type && *type != "application/octet-stream") || !dir) return res;
@@ -26,7 +26,7 @@ http::Response overwrite_content_type(const std::optional<fs::path>& dir, const 
         return res;
     }
     const fs::path path = served.relative->empty() ? *dir : *dir / *served.relative;
-    auto mime = detect_mime(path);
+    auto mime = http::detect_mime(path);
     if (mime && *mime) {
         res.set_header(http::Field::content_type, **mime);
     } else {
@@ -35,7 +35,7 @@ http::Response overwrite_content_type(const std::optional<fs::path>& dir, const 
     return res;
 }
 
-http::Response static_header(const std::string& work_dir, const ServedFile& served, http::Response res) {
+http::Response static_header(const std::string& work_dir, const http::ServedFile& served, http::Response res) {
     return overwrite_content_type(fs::path(work_dir), served, std::move(res));
 }
 

@@ -8,7 +8,7 @@
 
 #include "base/src/error.hpp"
 #include "sorvik-publish/src/http/router.hpp"
-#include "sorvik-publish/src/preview/static_files.hpp"
+#include "sorvik-publish/src/http/static_files.hpp"
 
 namespace preview {
 
@@ -22,11 +22,11 @@ http::Response not_found_handler();
 // is given, sniffs the served file's leading bytes below `dir` and sets the type found;
 // otherwise, or when nothing is found, the answer passes unchanged (a WARN line says so).
 // Only the file that the static-file service resolved inside its directory is read.
-http::Response overwrite_content_type(const std::optional<std::filesystem::path>& dir, const ServedFile& served,
+http::Response overwrite_content_type(const std::optional<std::filesystem::path>& dir, const http::ServedFile& served,
                                       http::Response res);
 
 // The response mapper of the `web` server: sniffs below the work directory (`work_dir`,
 // the router state).
-http::Response static_header(const std::string& work_dir, const ServedFile& served, http::Response res);
+http::Response static_header(const std::string& work_dir, const http::ServedFile& served, http::Response res);
 
 }  // namespace preview

@@ -12,7 +12,7 @@ constexpr const char* kTarget = "sorvik_publish::preview";
 
 }  // namespace
 
-void load_templates_input(const ServeArgs& args) {
+void load_templates_input(const config::ServeArgs& args) {
     if (auto r = render::reload_templates(args); !r) LOG_ERROR(kTarget, "reload template failed: {}", r.error().to_string());
 }
 

@@ -4,12 +4,12 @@
 // start runs each once and a file watcher can rerun the same function.
 #include <filesystem>
 
-#include "sorvik-publish/src/preview/serve_args.hpp"
+#include "sorvik-publish/src/config/serve_args.hpp"
 
 namespace preview {
 
 // render::reload_templates; failure: "reload template failed: <chain>".
-void load_templates_input(const ServeArgs& args);
+void load_templates_input(const config::ServeArgs& args);
 // config::load_config; failure: "load site config failed: <chain>".
 void load_site_config_input(const std::filesystem::path& path);
 // config::load_theme_config; failure: "load theme config failed: <chain>".

@@ -5,14 +5,14 @@
 #include "sorvik-publish/src/preview/handlers.hpp"
 #include "sorvik-publish/src/preview/lang_middleware.hpp"
 #include "sorvik-publish/src/preview/pages_fallback.hpp"
-#include "sorvik-publish/src/preview/serve_args.hpp"
+#include "sorvik-publish/src/config/serve_args.hpp"
 #include "sorvik-publish/src/preview/state_routes.hpp"
-#include "sorvik-publish/src/preview/static_files.hpp"
+#include "sorvik-publish/src/http/static_files.hpp"
 
 namespace preview {
 
 http::Router preview_router(std::shared_ptr<const render::AppState> state, http::Handler page) {
-    const ServeArgs& args = *state->serve_args;
+    const config::ServeArgs& args = *state->serve_args;
     const std::string base = args.get_base_prefix();
 
     http::Router pages;
@@ -21,12 +21,12 @@ http::Router preview_router(std::shared_ptr<const render::AppState> state, http:
 
     http::Router app;
     const auto assets_dir = args.get_assets_dist_dir();
-    LOG_INFO("sorvik_publish::preview", "use assets dir: {}", path_text(assets_dir));
+    LOG_INFO("sorvik_publish::preview", "use assets dir: {}", config::path_text(assets_dir));
     // "." joined with the directory: an absolute one replaces ".", a relative one stays
     // below the current directory.
     app.nest_service(base + "/assets",
-                     static_files(std::filesystem::path(".") / assets_dir, handle_error,
-                                  [](const http::Request&, const ServedFile& served, http::Response res) {
+                     http::static_files(std::filesystem::path(".") / assets_dir, handle_error,
+                                  [](const http::Request&, const http::ServedFile& served, http::Response res) {
                                       return set_header(served, std::move(res));
                                   }));
     add_state_routes(app);

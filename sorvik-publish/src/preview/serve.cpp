@@ -38,7 +38,7 @@ utils::Result<void> check_base_prefix(const std::string& base) {
 
 }  // namespace
 
-utils::Result<void> serve(ServeArgs args, bool /*watch*/) {
+utils::Result<void> serve(config::ServeArgs args, bool /*watch*/) {
     if (args.dev_dir) {
         LOG_INFO(kTarget, "dev dir: {}", *args.dev_dir);
     } else {
@@ -59,18 +59,18 @@ utils::Result<void> serve(ServeArgs args, bool /*watch*/) {
 
     auto dev = args.get_dev_dir();
     fs::path site_config = (dev ? *dev : args.get_work_dir()) / "sorvik.yaml";
-    if (path_exists(site_config)) load_site_config_input(site_config);
+    if (config::path_exists(site_config)) load_site_config_input(site_config);
 
     fs::path theme_config = (dev ? *dev : args.get_theme_dir()) / "sorvik-theme.yaml";
-    if (!path_exists(theme_config)) {
-        LOG_ERROR(kTarget, "not found theme config: {}", path_text(theme_config));
+    if (!config::path_exists(theme_config)) {
+        LOG_ERROR(kTarget, "not found theme config: {}", config::path_text(theme_config));
         utils::exit_now(1);
     }
     load_theme_config_input(theme_config);
     // Language packs and posts join the inputs with their loaders.
 
     auto state = std::make_shared<const render::AppState>(
-        render::AppState{std::make_shared<const ServeArgs>(args)});
+        render::AppState{std::make_shared<const config::ServeArgs>(args)});
     auto router = preview_router(std::move(state), page_route);
 
     auto endpoint = TRY_CTX(http::parse_socket_addr(args.listen), "invalid listen addr");

@@ -9,7 +9,7 @@
 #include "sorvik-publish/src/http/server.hpp"
 #include "sorvik-publish/src/http/socket_addr.hpp"
 #include "sorvik-publish/src/preview/handlers.hpp"
-#include "sorvik-publish/src/preview/static_files.hpp"
+#include "sorvik-publish/src/http/static_files.hpp"
 
 namespace preview {
 
@@ -21,8 +21,8 @@ constexpr const char* kTarget = "sorvik_publish::preview";
 http::Router web_router(std::shared_ptr<const std::string> work_dir) {
     // "." joined with the work directory: an absolute one replaces ".".
     auto served_dir = std::filesystem::path(".") / *work_dir;
-    auto files = static_files(served_dir, handle_error,
-                              [](const http::Request& req, const ServedFile& served, http::Response res) {
+    auto files = http::static_files(served_dir, handle_error,
+                              [](const http::Request& req, const http::ServedFile& served, http::Response res) {
                                   return static_header(req.state<std::string>(), served, std::move(res));
                               });
     http::Router router;

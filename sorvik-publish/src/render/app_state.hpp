@@ -3,13 +3,13 @@
 // shared by every request.
 #include <memory>
 
-#include "sorvik-publish/src/preview/serve_args.hpp"
+#include "sorvik-publish/src/config/serve_args.hpp"
 
 namespace render {
 
 struct AppState {
     // The settings the server was started with.
-    std::shared_ptr<const preview::ServeArgs> serve_args;
+    std::shared_ptr<const config::ServeArgs> serve_args;
 };
 
 }  // namespace render

@@ -32,10 +32,10 @@ std::string name_list(const temra::Temra& set) {
 
 }  // namespace
 
-utils::Result<void> reload_templates(const preview::ServeArgs& args) {
-    auto tpls_dir = args.get_tpls_dir();
+utils::Result<void> reload_templates(const config::ServeArgs& args) {
+    auto tpls_dir = args.find_tpls_dir();
     if (!tpls_dir) return utils::fail("not found templates dir");
-    auto manifest_dir = preview::ServeArgs::check_exists(args.dev_dir ? fs::path(args.dist_dir) : args.get_theme_dir());
+    auto manifest_dir = args.find_manifest_dir();
     if (!manifest_dir) return utils::fail("not found manifest dir");
     LOG_INFO(kTarget, "use templates dir: {}, manifest: {}", *tpls_dir, *manifest_dir);
 
@@ -51,12 +51,12 @@ utils::Result<void> reload_templates(const preview::ServeArgs& args) {
     TPLS.store(published);
 
     std::optional<std::string> js_dir;
-    auto now_tpls = args.get_tpls_dir();
+    auto now_tpls = args.find_tpls_dir();
     fs::path js_path = now_tpls ? fs::path(*now_tpls) / "_sorvik/_js" : fs::path();
-    if (now_tpls && preview::path_exists(js_path)) {
-        js_dir = preview::path_text(js_path);
+    if (now_tpls && config::path_exists(js_path)) {
+        js_dir = config::path_text(js_path);
     } else {
-        LOG_WARN(kTarget, "not found script dir: {}", now_tpls ? preview::path_text(js_path) : std::string());
+        LOG_WARN(kTarget, "not found script dir: {}", now_tpls ? config::path_text(js_path) : std::string());
     }
 
     tpls::setup::SetupConf::register_(

@@ -1,7 +1,7 @@
 #pragma once
 // Building the site's template set from the theme and publishing it.
 #include "base/src/error.hpp"
-#include "sorvik-publish/src/preview/serve_args.hpp"
+#include "sorvik-publish/src/config/serve_args.hpp"
 
 namespace render {
 
@@ -10,6 +10,6 @@ namespace render {
 // template-service settings (CDN prefix, the set, the script directory when it exists).
 // A failure changes neither TPLS nor the settings. Called at server start and by the
 // templates watcher.
-utils::Result<void> reload_templates(const preview::ServeArgs& args);
+utils::Result<void> reload_templates(const config::ServeArgs& args);
 
 }  // namespace render

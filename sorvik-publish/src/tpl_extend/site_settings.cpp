@@ -2,10 +2,10 @@
 
 namespace tpl_extend {
 
-utils::Slot<preview::ServeArgs> SERVE_ARGS;
+utils::Slot<config::ServeArgs> SERVE_ARGS;
 utils::Slot<std::string> BASE_URL_PREFIX;
 
-utils::Result<std::shared_ptr<const preview::ServeArgs>> shared_serve_args() {
+utils::Result<std::shared_ptr<const config::ServeArgs>> shared_serve_args() {
     auto args = SERVE_ARGS.load();
     if (!args) return utils::fail("not initialize global serve args");
     return args;

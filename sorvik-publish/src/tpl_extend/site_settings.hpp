@@ -7,18 +7,18 @@
 
 #include "base/src/error.hpp"
 #include "base/src/slot.hpp"
-#include "sorvik-publish/src/preview/serve_args.hpp"
+#include "sorvik-publish/src/config/serve_args.hpp"
 
 namespace tpl_extend {
 
 // The serve settings of the run; unset until the preview server starts.
-extern utils::Slot<preview::ServeArgs> SERVE_ARGS;
+extern utils::Slot<config::ServeArgs> SERVE_ARGS;
 // "" or "/" + the base prefix without its outer slashes; unset until the server starts
 // (the empty text counts as set).
 extern utils::Slot<std::string> BASE_URL_PREFIX;
 
 // The current serve settings, or "not initialize global serve args" while unset.
-utils::Result<std::shared_ptr<const preview::ServeArgs>> shared_serve_args();
+utils::Result<std::shared_ptr<const config::ServeArgs>> shared_serve_args();
 
 // Replaces the base URL prefix.
 void set_base_url_prefix(std::string prefix);

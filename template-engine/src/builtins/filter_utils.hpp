@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "template-engine/src/builtins/args.hpp"
+#include "template-engine/src/extension/args.hpp"
 #include "template-engine/src/errors.hpp"
 #include "template-engine/src/value/value.hpp"
 

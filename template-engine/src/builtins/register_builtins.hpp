@@ -1,6 +1,6 @@
 #pragma once
-// The registration lists of the engine's built-in filters, tests and functions; the
-// set's registration hooks (register_temra_filters, _testers, _functions) run them.
+// The registration lists of the engine's built-in filters, tests and functions;
+// Temra::default_ runs them, in this order, on a new set.
 namespace temra {
 class Temra;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "template-engine/src/renderer/looked_up.hpp"
+#include "template-engine/src/extension/val.hpp"
 
 namespace temra {
 

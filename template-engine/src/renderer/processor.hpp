@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "template-engine/src/builtins/args.hpp"
+#include "template-engine/src/extension/args.hpp"
 #include "template-engine/src/context.hpp"
 #include "template-engine/src/errors.hpp"
 #include "template-engine/src/renderer/call_stack.hpp"
-#include "template-engine/src/renderer/looked_up.hpp"
+#include "template-engine/src/extension/val.hpp"
 #include "template-engine/src/renderer/macros.hpp"
 #include "template-engine/src/renderer/number.hpp"
 #include "template-engine/src/template.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "template-engine/src/renderer/for_loop.hpp"
-#include "template-engine/src/renderer/looked_up.hpp"
+#include "template-engine/src/extension/val.hpp"
 #include "template-engine/src/template.hpp"
 
 namespace temra {

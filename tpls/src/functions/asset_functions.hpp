@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "template-engine/src/builtins/functions.hpp"
+#include "template-engine/src/extension/function.hpp"
 #include "tpls/src/shared_context.hpp"
 
 namespace tpls {

@@ -1,4 +1,4 @@
-#include "sorvik-publish/src/preview/sniff_type.hpp"
+#include "sorvik-publish/src/http/sniff_type.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace preview {
+namespace http {
 
 namespace {
 
@@ -118,4 +118,4 @@ utils::Result<std::optional<std::string>> detect_mime(const std::filesystem::pat
     return std::optional<std::string>(std::string(*mime));
 }
 
-}  // namespace preview
+}  // namespace http

@@ -9,7 +9,7 @@
 
 #include "base/src/error.hpp"
 
-namespace preview {
+namespace http {
 
 // How many leading bytes the signatures look at.
 inline constexpr size_t kSniffLength = 512;
@@ -21,4 +21,4 @@ std::optional<std::string_view> sniff_mime(std::span<const unsigned char> head);
 // cannot be read (missing, a directory, no permission) is an error.
 utils::Result<std::optional<std::string>> detect_mime(const std::filesystem::path& path);
 
-}  // namespace preview
+}  // namespace http

@@ -1,4 +1,4 @@
-#include "sorvik-publish/src/preview/serve_args.hpp"
+#include "sorvik-publish/src/config/serve_args.hpp"
 
 #include <system_error>
 
@@ -6,7 +6,7 @@
 #include "base/src/process.hpp"
 #include "base/src/utf8.hpp"
 
-namespace preview {
+namespace config {
 
 namespace fs = std::filesystem;
 
@@ -30,6 +30,14 @@ std::optional<std::string> canonical_checked(const fs::path& p) {
         return std::nullopt;
     }
     return ServeArgs::check_exists(canon);
+}
+
+// The theme directory a run names, whether or not it exists; nothing without a theme
+// name outside development mode.
+std::optional<fs::path> theme_dir_candidate(const ServeArgs& args) {
+    if (args.dev_dir) return fs::path(*args.dev_dir) / "src/templates";
+    if (args.theme.empty()) return std::nullopt;
+    return fs::path(args.work_dir) / "theme" / args.theme;
 }
 
 }  // namespace
@@ -80,27 +88,38 @@ std::optional<fs::path> ServeArgs::get_dev_dir() const {
     return p;
 }
 
-fs::path ServeArgs::get_theme_dir() const {
-    fs::path candidate;
-    if (dev_dir) {
-        candidate = fs::path(*dev_dir) / "src/templates";
-    } else {
-        if (theme.empty()) {
-            LOG_ERROR(kTarget, "required theme name");
-            end_process();
-        }
-        candidate = fs::path(work_dir) / "theme" / theme;
-    }
-    if (!path_exists(candidate)) {
-        LOG_ERROR(kTarget, "not found theme: {}", path_text(candidate));
-        end_process();
-    }
+std::optional<fs::path> ServeArgs::find_theme_dir() const {
+    auto candidate = theme_dir_candidate(*this);
+    if (!candidate || !path_exists(*candidate)) return std::nullopt;
     return candidate;
 }
 
+fs::path ServeArgs::get_theme_dir() const {
+    auto candidate = theme_dir_candidate(*this);
+    if (!candidate) {
+        LOG_ERROR(kTarget, "required theme name");
+        end_process();
+    }
+    if (!path_exists(*candidate)) {
+        LOG_ERROR(kTarget, "not found theme: {}", path_text(*candidate));
+        end_process();
+    }
+    return *candidate;
+}
+
+std::optional<std::string> ServeArgs::find_tpls_dir() const {
+    if (dev_dir) return check_exists(fs::path(*dev_dir) / "src" / "templates");
+    auto theme_dir = find_theme_dir();
+    if (!theme_dir) return std::nullopt;
+    return check_exists(*theme_dir / "templates");
+}
+
 std::optional<std::string> ServeArgs::get_tpls_dir() const {
-    fs::path base = dev_dir ? *get_dev_dir() / "src" : get_theme_dir();
-    return check_exists(base / "templates");
+    if (dev_dir)
+        (void)get_dev_dir();
+    else
+        (void)get_theme_dir();
+    return find_tpls_dir();
 }
 
 std::optional<std::string> ServeArgs::get_tpl_img_dir() const {
@@ -110,13 +129,28 @@ std::optional<std::string> ServeArgs::get_tpl_img_dir() const {
     return path_text(p);
 }
 
+std::optional<std::string> ServeArgs::find_manifest_dir() const {
+    if (dev_dir) return check_exists(fs::path(dist_dir));
+    auto theme_dir = find_theme_dir();
+    if (!theme_dir) return std::nullopt;
+    return check_exists(*theme_dir);
+}
+
 std::optional<std::string> ServeArgs::get_manifest_dir() const {
-    return check_exists(dev_dir ? fs::path(dist_dir) : get_theme_dir());
+    if (!dev_dir) (void)get_theme_dir();
+    return find_manifest_dir();
+}
+
+std::optional<std::string> ServeArgs::find_assets_source_dir() const {
+    if (dev_dir) return check_exists(fs::path(dist_dir) / "assets");
+    auto theme_dir = find_theme_dir();
+    if (!theme_dir) return std::nullopt;
+    return check_exists(*theme_dir / "assets");
 }
 
 std::optional<std::string> ServeArgs::get_assets_source_dir() const {
-    fs::path base = dev_dir ? fs::path(dist_dir) : get_theme_dir();
-    return check_exists(base / "assets");
+    if (!dev_dir) (void)get_theme_dir();
+    return find_assets_source_dir();
 }
 
 fs::path ServeArgs::get_assets_dist_dir() const {
@@ -146,4 +180,4 @@ std::optional<std::string> ServeArgs::get_content_post_dir() const {
     return canonical_checked(p);
 }
 
-}  // namespace preview
+}  // namespace config

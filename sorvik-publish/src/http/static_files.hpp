@@ -17,7 +17,7 @@
 #include "base/src/error.hpp"
 #include "sorvik-publish/src/http/router.hpp"
 
-namespace preview {
+namespace http {
 
 // What the mapper learns about the request the service answered.
 struct ServedFile {
@@ -39,4 +39,4 @@ std::optional<std::filesystem::path> safe_relative_path(std::string_view encoded
 // The service as a handler over `base_dir` (relative: below the current directory).
 http::Handler static_files(std::filesystem::path base_dir, ReadErrorHandler on_error, ResponseMapper mapper);
 
-}  // namespace preview
+}  // namespace http

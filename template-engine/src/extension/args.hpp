@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "template-engine/src/renderer/looked_up.hpp"
+#include "template-engine/src/extension/val.hpp"
 
 namespace temra {
 

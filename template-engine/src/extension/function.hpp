@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "template-engine/src/builtins/args.hpp"
+#include "template-engine/src/extension/args.hpp"
 #include "template-engine/src/errors.hpp"
 
 namespace temra {

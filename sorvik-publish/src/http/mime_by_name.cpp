@@ -1,4 +1,4 @@
-#include "sorvik-publish/src/preview/mime_by_name.hpp"
+#include "sorvik-publish/src/http/mime_by_name.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace preview {
+namespace http {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::optional<std::string_view> mime_from_name(std::string_view file_name) {
     return it->second;
 }
 
-}  // namespace preview
+}  // namespace http

@@ -1,4 +1,4 @@
-#include "sorvik-publish/src/preview/static_files.hpp"
+#include "sorvik-publish/src/http/static_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "sorvik-publish/src/http/percent.hpp"
-#include "sorvik-publish/src/preview/mime_by_name.hpp"
+#include "sorvik-publish/src/http/mime_by_name.hpp"
 
-namespace preview {
+namespace http {
 
 namespace fs = std::filesystem;
 
@@ -109,4 +109,4 @@ http::Handler static_files(fs::path base_dir, ReadErrorHandler on_error, Respons
     };
 }
 
-}  // namespace preview
+}  // namespace http

@@ -1,13 +1,15 @@
 #pragma once
 // The settings of one `serve` run (with or without the export) and every directory and
-// URL prefix derived from them. Derivations that meet a missing directory the run
-// cannot do without log one ERROR line and end the process with exit code 1.
+// URL prefix derived from them. The `get_` derivations that meet a missing directory
+// the run cannot do without log one ERROR line and end the process with exit code 1;
+// each has a `find_` form that gives nothing instead, for code that runs while the
+// server answers requests.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace preview {
+namespace config {
 
 struct ServeArgs {
     std::optional<std::string> dev_dir;  // present: development mode
@@ -41,6 +43,13 @@ struct ServeArgs {
     std::optional<std::string> get_content_dir() const;        // may end the process
     std::optional<std::string> get_content_post_dir() const;   // may end the process
 
+    // The theme directory (development mode: <dev>/src/templates, else
+    // <work>/theme/<theme>) when a theme is named and it exists.
+    std::optional<std::filesystem::path> find_theme_dir() const;
+    std::optional<std::string> find_tpls_dir() const;
+    std::optional<std::string> find_manifest_dir() const;
+    std::optional<std::string> find_assets_source_dir() const;
+
     // The path as text (invalid UTF-8 replaced) when something exists there, else
     // nothing with a TRACE line.
     static std::optional<std::string> check_exists(const std::filesystem::path& path);
@@ -52,4 +61,4 @@ std::string path_text(const std::filesystem::path& path);
 // Whether the path's metadata can be read, following symbolic links.
 bool path_exists(const std::filesystem::path& path);
 
-}  // namespace preview
+}  // namespace config
