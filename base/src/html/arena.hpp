@@ -1,0 +1,34 @@
+#pragma once
+// Storage behind a Document: every node and every text that nodes point into.
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "base/src/html/dom.hpp"
+
+namespace utils::html {
+
+struct Arena {
+    std::deque<Node> nodes;
+    std::deque<std::string> texts;
+    Node* root = nullptr;
+
+    Node* make(NodeKind kind) {
+        Node& n = nodes.emplace_back();
+        n.kind_ = kind;
+        n.arena_ = this;
+        return &n;
+    }
+    std::string_view keep(std::string text) { return texts.emplace_back(std::move(text)); }
+};
+
+// Parses `html` (which must outlive the nodes, normally kept in the arena) into children
+// of `context`. End tags close only elements opened inside this call.
+void parse_into(Arena& arena, Node& context, std::string_view html);
+
+// Name tables shared by parser and serialiser; `name` is lower-case.
+bool is_void_element(std::string_view name);
+bool is_raw_text_element(std::string_view name);
+bool iequals(std::string_view a, std::string_view b);
+
+}  // namespace utils::html
