@@ -43,9 +43,43 @@ public:
         return out;
     }
 
+    // The structured multi-line form: each layer a record of its context message and
+    // its source, down to the root cause.
+    //   Error {
+    //       context: "outer",
+    //       source: "cause",
+    //   }
+    std::string debug() const {
+        std::string out;
+        debug_from(out, 0, 0);
+        return out;
+    }
+
     bool operator==(const Error&) const = default;
 
 private:
+    static void quote(std::string& out, const std::string& text) {
+        out += '"';
+        for (char c : text) {
+            if (c == '"' || c == '\\') out += '\\';
+            if (c == '\n') {
+                out += "\\n";
+                continue;
+            }
+            out += c;
+        }
+        out += '"';
+    }
+    void debug_from(std::string& out, size_t layer, size_t depth) const {
+        if (layer + 1 == chain_.size()) return quote(out, chain_[layer]);
+        const std::string pad((depth + 1) * 4, ' ');
+        out += "Error {\n" + pad + "context: ";
+        quote(out, chain_[layer]);
+        out += ",\n" + pad + "source: ";
+        debug_from(out, layer + 1, depth + 1);
+        out += ",\n" + std::string(depth * 4, ' ') + "}";
+    }
+
     std::vector<std::string> chain_;
 };
 

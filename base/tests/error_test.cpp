@@ -29,6 +29,20 @@ TEST(ErrorChain, TryPropagatesWithContext) {
     EXPECT_EQ(r.error().to_string(), "double failed: not positive");
 }
 
+TEST(ErrorChain, DebugFormNestsEachLayer) {
+    EXPECT_EQ(utils::Error("plain \"cause\"").debug(), R"("plain \"cause\"")");
+    utils::Error e("root");
+    e.context("inner").context("outer");
+    EXPECT_EQ(e.debug(),
+              "Error {\n"
+              "    context: \"outer\",\n"
+              "    source: Error {\n"
+              "        context: \"inner\",\n"
+              "        source: \"root\",\n"
+              "    },\n"
+              "}");
+}
+
 TEST(SlotTest, SnapshotSurvivesReplacement) {
     utils::Slot<std::string> slot;
     EXPECT_EQ(slot.load(), nullptr);

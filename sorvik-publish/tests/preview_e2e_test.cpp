@@ -163,6 +163,28 @@ TEST_F(PreviewE2E, LanguageCookie) {
     EXPECT_EQ(crlf.header("set-cookie"), "__lang=en%0D%0AX-Injected%3A%201" + kCookieTail);
 }
 
+TEST_F(PreviewE2E, PagesTranslateByQueryAndCookie) {
+    struct Case {
+        std::string target;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+    };
+    const std::string tail = "|<p><em>note</em></p>\n";
+    const std::vector<Case> cases = {
+        {"/site/i18n.html?_lang=en", {}, "Hello, <b>visitor</b>|Goodbye|Start page" + tail},
+        {"/site/i18n.html?_lang=zh", {}, "你好，<b>访客</b>|Bye|nav/Home" + tail},
+        {"/site/i18n.html", {}, "Welcome|Bye|nav/Home" + tail},
+        {"/site/i18n.html?_lang=", {}, "Welcome|Bye|nav/Home" + tail},
+        {"/site/i18n.html", {{"Cookie", "__lang=en"}}, "Hello, <b>visitor</b>|Goodbye|Start page" + tail},
+        {"/site/i18n.html?_lang=zh", {{"Cookie", "__lang=en"}}, "你好，<b>访客</b>|Bye|nav/Home" + tail},
+    };
+    for (const auto& c : cases) {
+        auto a = e2e::get_with(server_->port, c.target, c.headers);
+        EXPECT_EQ(a.status, 200u) << c.target;
+        EXPECT_EQ(a.body, c.body) << c.target;
+    }
+}
+
 TEST_F(PreviewE2E, AssetTagsAndAssetFiles) {
     auto page = server_->get("/site/assets.html");
     EXPECT_EQ(page.body,
@@ -204,6 +226,8 @@ TEST(PreviewE2EOtherTheme, CdnPrefixBrokenErrorPageAndConfiguredLanguage) {
 
     auto out = server.program->output();
     EXPECT_NE(out.find("use language: fr"), std::string::npos) << out;
+    // The language directory is a file: the packs fail to load and the server goes on.
+    EXPECT_NE(out.find("reload lang failed: \"language path not a directory: "), std::string::npos) << out;
     EXPECT_NE(out.find("use assets dir: " + (server.dist / "assets").string()), std::string::npos) << out;
 }
 
@@ -264,6 +288,10 @@ TEST(PreviewE2EExample, ServesTheExampleTheme) {
                                  "Item 2 of 4"})
             EXPECT_NE(index.body.find(part), std::string::npos) << part << "\n" << index.body;
         EXPECT_EQ(test_http::fetch(port, bh::get, "/about.html?x=1").status, 200u);
+        auto zh = test_http::fetch(port, bh::get, "/hello.html?_lang=zh");
+        EXPECT_NE(zh.body.find("<p>欢迎来到<strong>示例博客</strong>。</p>"), std::string::npos) << zh.body;
+        auto en = test_http::fetch(port, bh::get, "/hello.html?_lang=en");
+        EXPECT_NE(en.body.find("<p>Welcome to the <strong>example blog</strong>.</p>"), std::string::npos) << en.body;
         auto css = test_http::fetch(port, bh::get, "/assets/css/site.css");
         EXPECT_EQ(css.status, 200u);
         EXPECT_EQ(css.header("content-type"), "text/css");

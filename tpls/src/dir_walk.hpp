@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/src/dir_walk.hpp"
 #include "base/src/error.hpp"
 
 namespace tpls {

@@ -2,9 +2,10 @@
 // The last step of every template load: reads the manifests into the set's shared
 // context and registers the template services' functions and filters on the set.
 //
-// Registered here: `assets`, `assets_prefix`, `imgsrc` (all answer is_safe true, so
-// their HTML and URL text is not escaped again). The translation, data-source, script,
-// note-service, Markdown and JSON functions register here too once they exist.
+// Registered here, in this order: the functions `assets`, `assets_prefix`, `imgsrc`,
+// `t` and the filters `md_html`, `markdown_html`, `json` (all answer is_safe true, so
+// their HTML and text is not escaped again). The data-source, script and note-service
+// functions register here too once they exist.
 #include "base/src/embed.hpp"
 #include "base/src/error.hpp"
 #include "template-engine/src/temra.hpp"

@@ -2,6 +2,7 @@
 
 #include "base/src/log.hpp"
 #include "sorvik-publish/src/config/load.hpp"
+#include "sorvik-publish/src/preview/reload_lang.hpp"
 #include "sorvik-publish/src/render/reload_templates.hpp"
 
 namespace preview {
@@ -23,6 +24,10 @@ void load_site_config_input(const std::filesystem::path& path) {
 void load_theme_config_input(const std::filesystem::path& path) {
     if (auto r = config::load_theme_config(path); !r)
         LOG_ERROR(kTarget, "load theme config failed: {}", r.error().to_string());
+}
+
+void load_lang_input(const std::string& dir) {
+    if (auto r = reload_lang(dir); !r) LOG_ERROR(kTarget, "reload lang failed: {}", r.error().debug());
 }
 
 }  // namespace preview

@@ -3,6 +3,7 @@
 // failure at ERROR with its fixed text, keeping the input's previous value; the server
 // start runs each once and a file watcher can rerun the same function.
 #include <filesystem>
+#include <string>
 
 #include "sorvik-publish/src/config/serve_args.hpp"
 
@@ -14,5 +15,7 @@ void load_templates_input(const config::ServeArgs& args);
 void load_site_config_input(const std::filesystem::path& path);
 // config::load_theme_config; failure: "load theme config failed: <chain>".
 void load_theme_config_input(const std::filesystem::path& path);
+// reload_lang; failure: "reload lang failed: <debug form>".
+void load_lang_input(const std::string& dir);
 
 }  // namespace preview

@@ -67,7 +67,8 @@ utils::Result<void> serve(config::ServeArgs args, bool /*watch*/) {
         utils::exit_now(1);
     }
     load_theme_config_input(theme_config);
-    // Language packs and posts join the inputs with their loaders.
+    if (auto lang_dir = args.get_i18_dir()) load_lang_input(*lang_dir);
+    // Posts join the inputs with their loader.
 
     auto state = std::make_shared<const render::AppState>(
         render::AppState{std::make_shared<const config::ServeArgs>(args)});
