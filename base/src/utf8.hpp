@@ -16,4 +16,8 @@ std::size_t first_invalid_utf8(std::string_view bytes);
 // replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
+// `text` without its leading and trailing characters of the Unicode White_Space
+// property; a byte that is not valid UTF-8 ends the trimming on its side.
+std::string_view trim_white_space(std::string_view text);
+
 }  // namespace utils
