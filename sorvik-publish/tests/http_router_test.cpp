@@ -1,4 +1,4 @@
-// Router matching, nesting, fallbacks, 405/HEAD, middleware scope, state and extractors.
+// Router matching, nesting, fallbacks, 405/HEAD, middleware scope, the language value and extractors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -152,31 +152,23 @@ TEST(HttpRouter, RouteLayerWrapsEarlierRoutesOnly) {
     EXPECT_FALSE(layered("/zzz"));  // the router's fallback is not
 }
 
-TEST(HttpRouter, MiddlewarePassesExtensionsToHandlers) {
-    struct Lang {
-        std::string code;
-    };
+TEST(HttpRouter, MiddlewarePassesLanguageToHandlers) {
     Router r;
-    r.route("/p", http::get([](Request& req) {
-        auto* lang = req.extension<Lang>();
-        return Response::text(Status::ok, lang ? lang->code : "none");
-    }));
+    r.route("/p", http::get([](Request& req) { return Response::text(Status::ok, req.lang().value_or("none")); }));
     r.route_layer([](Request& req, const http::Handler& next) {
-        req.insert_extension(Lang{"fr"});
-        req.insert_extension(Lang{"de"});  // replaces
+        req.set_lang("fr");
+        req.set_lang("de");  // replaces
         return next(req);
     });
     EXPECT_EQ(call(r, Verb::get, "/p").body, "de");
 }
 
-TEST(HttpRouter, StateReachesHandlersOfNestedRouters) {
+TEST(HttpRouter, CapturedStateReachesHandlersOfNestedRouters) {
+    auto state = std::make_shared<const std::string>("shared");
     Router inner;
-    inner.route("/*file", http::get([](Request& req) {
-        return Response::text(Status::ok, req.state<std::string>());
-    }));
+    inner.route("/*file", http::get([state](Request&) { return Response::text(Status::ok, *state); }));
     Router r;
     r.nest("/in", std::move(inner));
-    r.with_state(std::make_shared<const std::string>("shared"));
     EXPECT_EQ(call(r, Verb::get, "/in/x").body, "shared");
 }
 

@@ -127,15 +127,11 @@ protected:
         ::chmod((root_ / "site/locked.txt").c_str(), 0);
         write(root_ / "outside.txt", "outside");
         auto dir = (root_ / "site").string();
-        auto state = std::make_shared<const std::string>(dir);
         http::Router r;
         r.nest_service("/", http::static_files(dir, preview::handle_error,
-                                                  [](const http::Request& req, const http::ServedFile& s,
-                                                     http::Response res) {
-                                                      return preview::static_header(req.state<std::string>(), s,
-                                                                                    std::move(res));
-                                                  }));
-        r.with_state(state);
+                                               [dir](const http::Request&, const http::ServedFile& s, http::Response res) {
+                                                   return preview::static_header(dir, s, std::move(res));
+                                               }));
         port_ = start_server(std::move(r).into_handler());
     }
     void TearDown() override { fs::remove_all(root_); }

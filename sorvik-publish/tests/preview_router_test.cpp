@@ -30,12 +30,9 @@ struct Answer {
 };
 
 // Answers "page <file> lang=<__lang or ->".
-http::Response fake_page(http::Request& req) {
+http::Response fake_page(http::Request& req, const render::AppState&) {
     std::string body = "page " + std::string(req.param("file").value_or("?"));
-    const auto* ctx = req.extension<temra::Context>();
-    const temra::Json* lang = ctx ? ctx->get("__lang") : nullptr;
-    body += " lang=" + (lang ? lang->get<std::string>() : std::string("-"));
-    if (!ctx) body += " no-context";
+    body += " lang=" + req.lang().value_or("-");
     return http::Response::text(http::Status::ok, body);
 }
 

@@ -157,4 +157,25 @@ TEST_F(RenderSet, PageViewAnswers) {
     EXPECT_EQ(not_setup.body, "E:E500:template engine not initialize");
 }
 
+TEST_F(RenderSet, PageResponseReadsOnlyItsSnapshot) {
+    // A reload while a request runs must not show halfway through it: the page, its
+    // lookup and its error page all come from the snapshot the request took first.
+    touch("theme/t/templates/index.html", "one");
+    touch("theme/t/templates/error/404.html", "first:{{ code }}");
+    ASSERT_TRUE(render::reload_templates(args()));
+    auto snapshot = render::Snapshot::load(std::make_shared<const config::ServeArgs>(args()));
+
+    touch("theme/t/templates/index.html", "two");
+    touch("theme/t/templates/error/404.html", "second:{{ code }}");
+    touch("theme/t/templates/new.html", "new");
+    ASSERT_TRUE(render::reload_templates(args()));
+
+    EXPECT_EQ(render::page_response(snapshot, "index.html", {}, {}).body, "one");
+    auto missing = render::page_response(snapshot, "new.html", {}, {});
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body, "first:E404");
+    auto fresh = render::Snapshot::load(std::make_shared<const config::ServeArgs>(args()));
+    EXPECT_EQ(render::page_response(fresh, "new.html", {}, {}).body, "new");
+}
+
 }  // namespace

@@ -49,42 +49,53 @@ std::optional<QsMap> locations_to_qs(std::span<const Location> locations, std::s
     return merged;
 }
 
-nlohmann::json get_cfg() {
+nlohmann::json get_cfg(const ConfigSnapshot& configs) {
     nlohmann::json settings = nlohmann::json::object();
-    if (auto theme = THEME_CONFIG.load(); theme && theme->cfg) settings = *theme->cfg;
-    if (auto site = PROJECT_CONFIG.load(); site && site->cfg) settings.merge_patch(*site->cfg);
+    if (configs.theme && configs.theme->cfg) settings = *configs.theme->cfg;
+    if (configs.site && configs.site->cfg) settings.merge_patch(*configs.site->cfg);
     return settings;
 }
 
-std::optional<QsMap> get_qs(std::string_view path, std::optional<std::string_view> /*theme*/) {
+nlohmann::json get_cfg() { return get_cfg(ConfigSnapshot::load()); }
+
+std::optional<QsMap> get_qs(const ConfigSnapshot& configs, std::string_view path) {
     QsMap qs;
-    if (const auto theme = THEME_CONFIG.load(); const auto* list = context_of(theme))
-        qs = locations_to_qs(*list, path).value_or(QsMap{});
-    if (const auto site = PROJECT_CONFIG.load(); const auto* list = context_of(site))
+    if (const auto* list = context_of(configs.theme)) qs = locations_to_qs(*list, path).value_or(QsMap{});
+    if (const auto* list = context_of(configs.site))
         if (auto site_qs = locations_to_qs(*list, path))
             for (auto& [k, v] : *site_qs) qs.insert_or_assign(k, std::move(v));
     if (qs.empty()) return std::nullopt;
     return qs;
 }
 
-std::string get_timezone() {
-    if (auto tz = timezone_of(PROJECT_CONFIG.load())) return *tz;
-    if (auto tz = timezone_of(THEME_CONFIG.load())) return *tz;
+std::optional<QsMap> get_qs(std::string_view path, std::optional<std::string_view> /*theme*/) {
+    return get_qs(ConfigSnapshot::load(), path);
+}
+
+std::string get_timezone(const ConfigSnapshot& configs) {
+    if (auto tz = timezone_of(configs.site)) return *tz;
+    if (auto tz = timezone_of(configs.theme)) return *tz;
     return std::string(DEFAULT_TIMEZONE);
 }
 
-std::optional<DirContext> get_dir_context(std::string_view content_path) {
+std::string get_timezone() { return get_timezone(ConfigSnapshot::load()); }
+
+std::optional<DirContext> get_dir_context(const ConfigSnapshot& configs, std::string_view content_path) {
     auto first_match = [&](const std::vector<DirContext>* list) -> std::optional<DirContext> {
         if (!list) return std::nullopt;
         for (const DirContext& dir : *list)
             if (content_path.starts_with(dir.path)) return dir;
         return std::nullopt;
     };
-    if (auto hit = first_match(directory_of(PROJECT_CONFIG.load()))) return hit;
-    return first_match(directory_of(THEME_CONFIG.load()));
+    if (auto hit = first_match(directory_of(configs.site))) return hit;
+    return first_match(directory_of(configs.theme));
 }
 
-std::optional<std::string> search_dir_by_url(std::string_view url) {
+std::optional<DirContext> get_dir_context(std::string_view content_path) {
+    return get_dir_context(ConfigSnapshot::load(), content_path);
+}
+
+std::optional<std::string> search_dir_by_url(const ConfigSnapshot& configs, std::string_view url) {
     const auto slashes = std::ranges::count(url, '/');
     auto first_match = [&](const std::vector<DirContext>* list) -> std::optional<std::string> {
         if (!list) return std::nullopt;
@@ -93,8 +104,10 @@ std::optional<std::string> search_dir_by_url(std::string_view url) {
                 return dir.path;
         return std::nullopt;
     };
-    if (auto hit = first_match(directory_of(PROJECT_CONFIG.load()))) return hit;
-    return first_match(directory_of(THEME_CONFIG.load()));
+    if (auto hit = first_match(directory_of(configs.site))) return hit;
+    return first_match(directory_of(configs.theme));
 }
+
+std::optional<std::string> search_dir_by_url(std::string_view url) { return search_dir_by_url(ConfigSnapshot::load(), url); }
 
 }  // namespace config

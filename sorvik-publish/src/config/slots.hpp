@@ -10,4 +10,13 @@ namespace config {
 extern utils::Slot<ProjectConfig> PROJECT_CONFIG;
 extern utils::Slot<ThemeConfig> THEME_CONFIG;
 
+// Both configurations as one reader sees them: each slot loaded once, kept to the
+// reader's end, so a reload in between never mixes two versions.
+struct ConfigSnapshot {
+    std::shared_ptr<const ProjectConfig> site;
+    std::shared_ptr<const ThemeConfig> theme;
+
+    static ConfigSnapshot load() { return {PROJECT_CONFIG.load(), THEME_CONFIG.load()}; }
+};
+
 }  // namespace config

@@ -65,8 +65,8 @@ std::optional<std::string_view> Request::param(std::string_view name) const {
     return std::nullopt;
 }
 
-std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query) {
-    std::vector<std::pair<std::string, std::string>> out;
+QueryPairs parse_query(std::string_view query) {
+    QueryPairs out;
     while (!query.empty()) {
         auto amp = query.find('&');
         auto part = query.substr(0, amp);
@@ -84,9 +84,9 @@ std::vector<std::pair<std::string, std::string>> parse_query(std::string_view qu
     return out;
 }
 
-std::vector<std::pair<std::string, std::string>> query_pairs(const Request& req) {
-    if (!req.query()) return {};
-    return parse_query(*req.query());
+const QueryPairs& Request::query_pairs() const {
+    if (!query_pairs_) query_pairs_ = query_ ? parse_query(*query_) : QueryPairs();
+    return *query_pairs_;
 }
 
 std::vector<std::pair<std::string, std::string>> parse_cookies(const Request& req) {

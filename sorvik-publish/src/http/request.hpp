@@ -1,16 +1,15 @@
 #pragma once
 // One HTTP request as handlers see it: the parsed message, the path as the current
-// router sees it (a nesting prefix removed), route parameters, the router state and
-// per-request extensions that middleware puts in for the handlers behind it.
+// router sees it (a nesting prefix removed), route parameters, the query pairs (decoded
+// once, on first use) and the visitor's language that a language layer puts in for the
+// handlers behind it.
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
-#include <any>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -20,6 +19,8 @@ using Verb = boost::beast::http::verb;
 using Message = boost::beast::http::request<boost::beast::http::string_body>;
 
 class Router;
+
+using QueryPairs = std::vector<std::pair<std::string, std::string>>;
 
 class Request {
 public:
@@ -48,30 +49,14 @@ public:
     // A route parameter (":name" or "*name"), percent-decoded; nullopt when absent.
     std::optional<std::string_view> param(std::string_view name) const;
 
-    // The router state; the type must be the one the router was given.
-    template <class T>
-    const T& state() const {
-        auto* p = std::any_cast<std::shared_ptr<const T>>(&state_);
-        if (!p || !*p) throw std::bad_any_cast();
-        return **p;
-    }
+    // Query pairs, form-decoded, in order (see parse_query); decoded on the first call
+    // and kept for the request's other readers.
+    const QueryPairs& query_pairs() const;
 
-    // Per-request values keyed by type; insert replaces a value of the same type.
-    template <class T>
-    void insert_extension(T value) {
-        for (auto& e : extensions_)
-            if (e.type() == typeid(T)) {
-                e = std::move(value);
-                return;
-            }
-        extensions_.emplace_back(std::move(value));
-    }
-    template <class T>
-    const T* extension() const {
-        for (auto& e : extensions_)
-            if (auto* p = std::any_cast<T>(&e)) return p;
-        return nullptr;
-    }
+    // The visitor's language as a language layer chose it; nothing when no layer ran
+    // or none was chosen.
+    const std::optional<std::string>& lang() const { return lang_; }
+    void set_lang(std::optional<std::string> lang) { lang_ = std::move(lang); }
 
 private:
     friend class Router;
@@ -83,15 +68,15 @@ private:
     std::string_view original_path_;
     std::optional<std::string_view> query_;
     std::vector<std::pair<std::string, std::string>> params_;
-    std::any state_;
-    std::vector<std::any> extensions_;
+    mutable std::optional<QueryPairs> query_pairs_;
+    std::optional<std::string> lang_;
 };
 
 // Query pairs, form-decoded, in order; a pair without "=" has an empty value. Bytes
 // that do not decode to UTF-8 are replaced by U+FFFD.
-std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query);
+QueryPairs parse_query(std::string_view query);
 // The request's query pairs (none without a query).
-std::vector<std::pair<std::string, std::string>> query_pairs(const Request& req);
+inline const QueryPairs& query_pairs(const Request& req) { return req.query_pairs(); }
 // Cookies of every Cookie header, in order; values percent-decoded; a part without
 // "=", with an empty name or whose decoded name or value is not UTF-8 is skipped.
 std::vector<std::pair<std::string, std::string>> parse_cookies(const Request& req);

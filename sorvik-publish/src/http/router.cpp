@@ -147,8 +147,6 @@ Handler Router::into_handler() && {
 }
 
 Response Router::handle(Request& req) const {
-    if (state_.has_value()) req.state_ = state_;
-
     // Find the most specific entry: compare the kinds of the matched segments in order;
     // a shorter key that is a prefix of a longer one wins (an exact route over a nest).
     const Entry* best = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // Path router: routes with fixed segments, ":name" parameters and a "*name" catch-all,
 // routers and services nested under a prefix, a fallback per router, middleware around
-// the routes registered so far, and a shared state handed to every handler.
+// the routes registered so far. Handlers capture whatever state they need.
 //
 // Matching picks the most specific route for the path, whatever the order of
 // registration: segment by segment a fixed segment beats a parameter, which beats a
@@ -9,7 +9,6 @@
 // that a route matches but whose method it lacks is answered 405 with an Allow header;
 // GET routes answer HEAD too. Paths are matched as received (percent-encoded);
 // parameters are decoded.
-#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,12 +62,6 @@ public:
     // Wraps every route and nested router registered so far, a route's 405 answer
     // included; not the fallback, and not routes added later.
     Router& route_layer(Middleware mw);
-    // State handed to every handler of this router and of routers nested in it.
-    template <class T>
-    Router& with_state(std::shared_ptr<const T> state) {
-        state_ = std::move(state);
-        return *this;
-    }
 
     Response handle(Request& req) const;
     // The router as a handler (shares the router; cheap to copy).
@@ -93,7 +86,6 @@ private:
 
     std::vector<Entry> entries_;
     Handler fallback_;
-    std::any state_;
 };
 
 }  // namespace http

@@ -13,6 +13,8 @@ http::Response handle_error(utils::Error) {
 
 http::Response not_found_handler() { return http::Response::text(http::Status::not_found, "Not Found"); }
 
+http::Response ping_handler() { return http::Response::text(http::Status::ok, "PONG"); }
+
 http::Response overwrite_content_type(const std::optional<fs::path>& dir, const http::ServedFile& served,
                                       http::Response res) {
     auto type = res.header(http::Field::content_type);

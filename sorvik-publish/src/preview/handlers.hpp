@@ -1,7 +1,7 @@
 #pragma once
 // Handlers shared by the static server of `web` and the preview server: the read-error
-// answer of the static-file service, the "Not Found" fallback and the content-type
-// correction of static answers.
+// answer of the static-file service, the "Not Found" fallback, "/state/ping" and the
+// content-type correction of static answers.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +18,9 @@ http::Response handle_error(utils::Error error);
 // 404 "Not Found", for any method.
 http::Response not_found_handler();
 
+// 200 "PONG" in plain text.
+http::Response ping_handler();
+
 // When the answer has no Content-Type or exactly "application/octet-stream" and `dir`
 // is given, sniffs the served file's leading bytes below `dir` and sets the type found;
 // otherwise, or when nothing is found, the answer passes unchanged (a WARN line says so).
@@ -25,8 +28,7 @@ http::Response not_found_handler();
 http::Response overwrite_content_type(const std::optional<std::filesystem::path>& dir, const http::ServedFile& served,
                                       http::Response res);
 
-// The response mapper of the `web` server: sniffs below the work directory (`work_dir`,
-// the router state).
+// The response mapper of the `web` server: sniffs below the work directory.
 http::Response static_header(const std::string& work_dir, const http::ServedFile& served, http::Response res);
 
 }  // namespace preview

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "template-engine/src/context.hpp"
 
 namespace preview {
 
@@ -23,13 +22,12 @@ bool needs_escape(unsigned char c) {
 
 }  // namespace
 
-utils::Result<LangParam> lang_param_from_query(std::optional<std::string_view> query) {
+utils::Result<LangParam> lang_param_from_query(const http::QueryPairs& query) {
     LangParam param;
-    if (!query) return param;
-    for (auto& [key, value] : http::parse_query(*query)) {
+    for (const auto& [key, value] : query) {
         if (key != "_lang") continue;
         if (param._lang) return utils::fail("duplicate field `_lang`");
-        param._lang = std::move(value);
+        param._lang = value;
     }
     return param;
 }
@@ -52,7 +50,7 @@ std::string lang_cookie(std::string_view lang) {
 }
 
 http::Response lang_middleware(http::Request& req, const http::Handler& next) {
-    auto param = lang_param_from_query(req.query());
+    auto param = lang_param_from_query(req.query_pairs());
     if (!param)
         return http::Response::text(http::Status::bad_request,
                                     "Failed to deserialize query string: " + param.error().to_string());
@@ -60,12 +58,10 @@ http::Response lang_middleware(http::Request& req, const http::Handler& next) {
     auto from_cookie = http::cookie(req, kCookie);
     std::optional<std::string> lang = param->_lang ? param->_lang : from_cookie;
 
-    temra::Context context;
-    if (lang) context.insert("__lang", *lang);
     std::optional<std::string> to_store;
     if (param->_lang && (!from_cookie || *from_cookie != *param->_lang)) to_store = param->_lang;
 
-    req.insert_extension(std::move(context));
+    req.set_lang(std::move(lang));
     http::Response res = next(req);
     // The encoded value holds no CR or LF, so the header is always accepted.
     if (to_store) res.set_header(http::Field::set_cookie, lang_cookie(*to_store));

@@ -1,7 +1,7 @@
 #pragma once
 // The language layer of the preview server: carries the visitor's language from the
-// query parameter "_lang", else from the cookie "__lang", into the request as a render
-// context holding "__lang", and remembers a language chosen by query in that cookie.
+// query parameter "_lang", else from the cookie "__lang", into the request's language,
+// and remembers a language chosen by query in that cookie.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +16,9 @@ struct LangParam {
     std::optional<std::string> _lang;
 };
 
-// Reads the record from a query text; a "_lang" given more than once fails with
+// Reads the record from the query pairs; a "_lang" given more than once fails with
 // "duplicate field `_lang`".
-utils::Result<LangParam> lang_param_from_query(std::optional<std::string_view> query);
+utils::Result<LangParam> lang_param_from_query(const http::QueryPairs& query);
 
 // A cookie name or value percent-encoded byte by byte for a Set-Cookie header: controls,
 // blanks, non-ASCII bytes and the separators '"', '#', '%', '(', ')', ',', '/', ':' to

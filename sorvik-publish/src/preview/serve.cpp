@@ -14,7 +14,6 @@
 #include "sorvik-publish/src/preview/copy_assets.hpp"
 #include "sorvik-publish/src/preview/init_serve_args.hpp"
 #include "sorvik-publish/src/preview/inputs.hpp"
-#include "sorvik-publish/src/preview/page_route.hpp"
 #include "sorvik-publish/src/preview/preview_router.hpp"
 
 namespace preview {

@@ -17,20 +17,18 @@ namespace {
 
 constexpr const char* kTarget = "sorvik_publish::preview";
 
-// The router of the `web` server; the state is the work directory text.
-http::Router web_router(std::shared_ptr<const std::string> work_dir) {
+// The router of the `web` server.
+http::Router web_router(std::string work_dir) {
     // "." joined with the work directory: an absolute one replaces ".".
-    auto served_dir = std::filesystem::path(".") / *work_dir;
+    auto served_dir = std::filesystem::path(".") / work_dir;
     auto files = http::static_files(served_dir, handle_error,
-                              [](const http::Request& req, const http::ServedFile& served, http::Response res) {
-                                  return static_header(req.state<std::string>(), served, std::move(res));
-                              });
+                                    [work_dir](const http::Request&, const http::ServedFile& served, http::Response res) {
+                                        return static_header(work_dir, served, std::move(res));
+                                    });
     http::Router router;
-    router.route("/state/ping",
-                 http::get([](http::Request&) { return http::Response::text(http::Status::ok, "PONG"); }));
+    router.route("/state/ping", http::get([](http::Request&) { return ping_handler(); }));
     router.nest_service("/", std::move(files));
     router.fallback([](http::Request&) { return not_found_handler(); });
-    router.with_state(std::move(work_dir));
     return router;
 }
 
@@ -39,7 +37,7 @@ http::Router web_router(std::shared_ptr<const std::string> work_dir) {
 utils::Result<void> web_server(std::string work_dir, std::string listen) {
     LOG_INFO(kTarget, "work dir: {}", work_dir);
     LOG_INFO(kTarget, "listen at: http://{}", listen);
-    auto router = web_router(std::make_shared<const std::string>(work_dir));
+    auto router = web_router(work_dir);
     auto endpoint = TRY_CTX(http::parse_socket_addr(listen), "invalid listen addr");
     auto* runtime = utils::main_runtime();
     if (!runtime) return utils::fail("the runtime is not running");

@@ -8,38 +8,31 @@ namespace render {
 
 utils::Slot<tpls::SharedTemra> TPLS;
 
-namespace {
-
-// The current merged set; the shared set itself is kept alive by the snapshot's owner.
-ViewResult<tpls::SharedTemra::Snapshot> current_set() {
-    auto shared = TPLS.load();
-    if (!shared) return std::unexpected(ViewFailure(ViewError::tpl_engine_not_setup()));
-    auto set = shared->try_temra();
-    if (!set) return std::unexpected(ViewFailure(std::move(set.error())));
-    return std::move(*set);
-}
-
-}  // namespace
-
-ViewResult<std::optional<std::string>> lookup_tpl_name2(std::string_view name) {
-    auto set = current_set();
-    if (!set) return std::unexpected(std::move(set.error()));
+ViewResult<std::optional<std::string>> lookup_tpl_name2(const ViewResult<TemplateSet>& set, std::string_view name) {
+    if (!set) return std::unexpected(set.error());
     for (const auto& candidate : lookup_candidates(name))
         if ((*set)->contains_template(candidate)) return candidate;
     return std::nullopt;
 }
 
-ViewResult<std::optional<std::string>> lookup_tpl_by_suffix(std::string_view suffix) {
-    auto set = current_set();
-    if (!set) return std::unexpected(std::move(set.error()));
+ViewResult<std::optional<std::string>> lookup_tpl_name2(std::string_view name) {
+    return lookup_tpl_name2(load_template_set(), name);
+}
+
+ViewResult<std::optional<std::string>> lookup_tpl_by_suffix(const ViewResult<TemplateSet>& set, std::string_view suffix) {
+    if (!set) return std::unexpected(set.error());
     for (const auto& [tpl_name, tpl] : (*set)->templates())
         if (tpl_name.ends_with(suffix)) return tpl_name;
     return std::nullopt;
 }
 
-ViewResult<std::string> render_page(std::string_view name, temra::Context context, bool match_suffix) {
-    auto set = current_set();
-    if (!set) return std::unexpected(std::move(set.error()));
+ViewResult<std::optional<std::string>> lookup_tpl_by_suffix(std::string_view suffix) {
+    return lookup_tpl_by_suffix(load_template_set(), suffix);
+}
+
+ViewResult<std::string> render_page(const ViewResult<TemplateSet>& set, std::string_view name, temra::Context context,
+                                    bool match_suffix) {
+    if (!set) return std::unexpected(set.error());
     const temra::Temra& temra = **set;
 
     std::optional<std::string_view> found;
@@ -60,6 +53,10 @@ ViewResult<std::string> render_page(std::string_view name, temra::Context contex
         return std::unexpected(
             ViewFailure(tpls::from_engine_error(text.error()).context("render page failed, context: " + context.debug())));
     return std::move(*text);
+}
+
+ViewResult<std::string> render_page(std::string_view name, temra::Context context, bool match_suffix) {
+    return render_page(load_template_set(), name, std::move(context), match_suffix);
 }
 
 }  // namespace render

@@ -46,12 +46,12 @@ tpls::HtmlError html_error(ViewFailure failure) {
 
 }  // namespace
 
-PageAnswer page_view(std::string page_path, QueryMap query, temra::Context context, const AppState& state) {
+PageAnswer page_view(const Snapshot& snapshot, std::string page_path, QueryMap query, temra::Context context) {
     LOG_INFO(kTarget, "GET: {}, query: {}", page_path, query_debug(query));
 
     const std::string path = with_index(page_path);
     const std::string value = page_path_value(path);
-    if (auto defaults = config::get_qs(value)) {
+    if (auto defaults = config::get_qs(snapshot.configs, value)) {
         for (auto& [k, v] : *defaults) query.insert_or_assign(k, v);
     }
 
@@ -62,18 +62,29 @@ PageAnswer page_view(std::string page_path, QueryMap query, temra::Context conte
         tpl_name = std::string(strip_leading_slashes(path));
 
     context.insert("__qs", query);
-    context.insert("__cfg", config::get_cfg());
+    context.insert("__cfg", config::get_cfg(snapshot.configs));
     context.insert("__page_path", value);
     context.insert("__page_path_base", page_path_base(value));
-    if (auto lang = state.serve_args->get_lang()) context.insert("__lang", *lang);
+    if (auto lang = snapshot.serve_args->get_lang()) context.insert("__lang", *lang);
 
-    auto found = lookup_tpl_name2(tpl_name);
+    auto found = lookup_tpl_name2(snapshot.set, tpl_name);
     if (!found) return html_error(std::move(found.error()));
     if (!*found) return tpls::HtmlError(tpls::PageError::not_found(path + ": template not exists: " + tpl_name));
 
-    auto text = render_page(**found, std::move(context), false);
+    auto text = render_page(snapshot.set, **found, std::move(context), false);
     if (!text) return html_error(std::move(text.error()));
     return tpls::ResponseAny(tpls::html_response(std::move(*text)));
+}
+
+PageAnswer page_view(std::string page_path, QueryMap query, temra::Context context, const AppState& state) {
+    return page_view(Snapshot::load(state.serve_args), std::move(page_path), std::move(query), std::move(context));
+}
+
+tpls::Response page_response(const Snapshot& snapshot, std::string page_path, QueryMap query, temra::Context context) {
+    auto answer = page_view(snapshot, std::move(page_path), std::move(query), std::move(context));
+    if (auto* error = std::get_if<tpls::HtmlError>(&answer))
+        return std::move(*error).into_response(snapshot.settings.get(), snapshot.error_set.get());
+    return std::get<tpls::ResponseAny>(std::move(answer)).into_response();
 }
 
 }  // namespace render

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "sorvik-publish/src/render/app_state.hpp"
+#include "sorvik-publish/src/render/snapshot.hpp"
 #include "template-engine/src/context.hpp"
 #include "tpls/src/response/html_error.hpp"
 #include "tpls/src/response/response.hpp"
@@ -17,7 +18,14 @@ using QueryMap = std::map<std::string, std::string>;
 using PageAnswer = std::variant<tpls::ResponseAny, tpls::HtmlError>;
 
 // `page_path` is the path below the base prefix as the route captured it, `query` the
-// request's query parameters, `context` the language layer's render context.
+// request's query parameters, `context` the language layer's render context. Every
+// lookup, the render and the configuration read the one snapshot.
+PageAnswer page_view(const Snapshot& snapshot, std::string page_path, QueryMap query, temra::Context context);
+// As above over a snapshot of its own.
 PageAnswer page_view(std::string page_path, QueryMap query, temra::Context context, const AppState& state);
+
+// The answer of page_view as a response; an error page renders with the snapshot's
+// error-page settings and set.
+tpls::Response page_response(const Snapshot& snapshot, std::string page_path, QueryMap query, temra::Context context);
 
 }  // namespace render

@@ -15,7 +15,15 @@
 #include "tpls/src/response/page_error.hpp"
 #include "tpls/src/response/response.hpp"
 
+namespace temra {
+class Temra;
+}
+
 namespace tpls {
+
+namespace setup {
+struct SetupConf;
+}
 
 class HtmlError {
 public:
@@ -33,7 +41,11 @@ public:
     const utils::Error& error() const { return error_; }
     std::optional<PageError::Kind> page_kind() const { return page_kind_; }
 
+    // The answer with the current settings and their set's current set.
     Response into_response() &&;
+    // The answer with settings and a set the caller loaded once for its whole request
+    // (either may be null: the plain-text page).
+    Response into_response(const setup::SetupConf* settings, const temra::Temra* set) &&;
 
 private:
     utils::Error error_;
