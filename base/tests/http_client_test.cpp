@@ -144,6 +144,23 @@ TEST(HttpClient, RedirectsAreFollowedUpToTheCap) {
     }
 }
 
+TEST(HttpClient, HttpsOnlyRedirectsRefuseClearText) {
+    loopback::Server server([](const loopback::SeenRequest& req) {
+        return req.target == "/hop" ? redirect("/landed") : ok("landed");
+    });
+    Request req = get(server.url("/hop"));
+    req.https_redirects_only = true;
+    auto refused = fetch(req);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, HttpErrorKind::Protocol);
+    EXPECT_EQ(server.requests(), 1);
+
+    req.https_redirects_only = false;
+    auto followed = fetch(req);
+    ASSERT_TRUE(followed) << followed.error().message;
+    EXPECT_EQ(followed->body, "landed");
+}
+
 TEST(HttpClient, OnlyHttpAndHttpsAreRequested) {
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "dict://127.0.0.1/"}) {
         auto res = fetch(get(url));

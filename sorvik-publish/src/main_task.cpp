@@ -7,6 +7,8 @@
 #include "base/src/process.hpp"
 #include "sorvik-publish/src/preview/serve.hpp"
 #include "sorvik-publish/src/preview/web_server.hpp"
+#include "sorvik-publish/src/theme/create_base.hpp"
+#include "sorvik-publish/src/theme/install.hpp"
 
 namespace app {
 
@@ -92,13 +94,11 @@ void main_task(const std::vector<std::string>& args) {
             [](const cli::Commands::Serve& s) { run_serve(s); },
             [](const cli::Commands::Web& w) { job_done(preview::web_server(w.work_dir, w.listen)); },
             [](const cli::Commands::Create& c) {
-                // Workspace creation takes c.base, c.work_dir and this theme name.
-                [[maybe_unused]] std::string theme = c.theme.value_or("vamto");
-                job_done(not_available("the create subcommand"));
+                job_done(theme::create_base_struct(c.base, c.work_dir, c.theme.value_or("vamto")));
             },
             [](const cli::Commands::Theme& t) {
                 std::visit(Overloaded{
-                               [](const cli::ThemeCommand::Add&) { job_done(not_available("the theme add subcommand")); },
+                               [](const cli::ThemeCommand::Add& a) { job_done(theme::install(a.work_dir, a.theme)); },
                                [](const cli::ThemeCommand::Pack&) { job_done(not_available("the theme pack subcommand")); },
                            },
                            t.command.value);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,12 +21,15 @@ namespace e2e {
 
 class Program {
 public:
-    explicit Program(std::vector<std::string> args) {
+    // `env` is added to PATH; `cwd`, when given, is the program's working directory.
+    explicit Program(std::vector<std::string> args, const std::map<std::string, std::string>& env = {},
+                     const std::filesystem::path& cwd = {}) {
         char tmpl[] = "/tmp/sorvik_e2e_XXXXXX";
         scratch_ = mkdtemp(tmpl);
         auto out = scratch_ / "output";
         pid_ = fork();
         if (pid_ == 0) {
+            if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
@@ -34,9 +38,12 @@ public:
             std::vector<char*> argv;
             for (auto& a : argv_s) argv.push_back(a.data());
             argv.push_back(nullptr);
-            char env0[] = "PATH=/usr/bin:/bin";
-            char* envp[] = {env0, nullptr};
-            execve(SORVIK_BIN, argv.data(), envp);
+            std::vector<std::string> env_s{"PATH=/usr/bin:/bin"};
+            for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
+            std::vector<char*> envp;
+            for (auto& e : env_s) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            execve(SORVIK_BIN, argv.data(), envp.data());
             _exit(127);
         }
     }

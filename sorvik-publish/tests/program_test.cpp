@@ -152,8 +152,6 @@ TEST_F(Program, UnavailableCommandsFailHonestly) {
         std::vector<std::string> args;
         std::string message;
     } rows[] = {
-        {{"create", "site"}, "the create subcommand is not available yet"},
-        {{"theme", "add", "x"}, "the theme add subcommand is not available yet"},
         {{"theme", "pack"}, "the theme pack subcommand is not available yet"},
         {{"serve", "-e"}, "the export is not available yet"},
     };

@@ -38,6 +38,9 @@ struct Request {
     // When set, the body is streamed into this file instead of being held in memory;
     // a failed exchange removes the partial file.
     std::optional<std::filesystem::path> body_to_file;
+    // Redirects may lead to https addresses only, so an https request never continues
+    // in clear text.
+    bool https_redirects_only = false;
 };
 
 }  // namespace utils::http

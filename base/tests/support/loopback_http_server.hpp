@@ -149,7 +149,12 @@ private:
             if (reply.raw) {
                 boost::asio::write(socket, boost::asio::buffer(*reply.raw), ec);
                 if (reply.stall.count() && !wait(reply.stall)) return;
-                if (ec || reply.close) return;
+                if (reply.close) {
+                    // The socket itself outlives this thread; the peer must see the close.
+                    socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+                    return;
+                }
+                if (ec) return;
                 continue;
             }
             if (reply.stall.count() && !wait(reply.stall)) return;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,23 @@ Text url_part(CURLU* url, CURLUPart part) {
 bool is_loopback_host(std::string_view host) {
     if (host == "localhost" || host == "[::1]") return true;
     return host.starts_with("127.") && host.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+using Url = std::unique_ptr<CURLU, UrlFree>;
+
+utils::Result<Url> parse_url(const std::string& address) {
+    Url url(curl_url());
+    CURLUcode rc = url ? curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME)
+                       : CURLUE_OUT_OF_MEMORY;
+    if (rc != CURLUE_OK) return utils::fail(curl_url_strerror(rc));
+    return url;
+}
+
+bool scheme_allowed(CURLU* url) {
+    Text scheme = url_part(url, CURLUPART_SCHEME);
+    Text host = url_part(url, CURLUPART_HOST);
+    std::string_view s = scheme ? scheme.get() : "";
+    return s == "https" || (s == "http" && host && is_loopback_host(host.get()));
 }
 
 }  // namespace
@@ -65,23 +83,27 @@ utils::Result<std::string> download_address(const std::string& body) {
 }
 
 utils::Result<std::string> archive_file_name(const std::string& address) {
-    std::unique_ptr<CURLU, UrlFree> url(curl_url());
-    CURLUcode rc = url ? curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME)
-                       : CURLUE_OUT_OF_MEMORY;
-    if (rc != CURLUE_OK)
-        return utils::fail(utils::Error(curl_url_strerror(rc)).context("parse theme package filed: " + address));
+    auto url = parse_url(address);
+    if (!url) return utils::fail(std::move(url.error()).context("parse theme package filed: " + address));
+    if (!scheme_allowed(url->get())) return utils::fail("theme package address is not https: " + address);
 
-    Text scheme = url_part(url.get(), CURLUPART_SCHEME);
-    Text host = url_part(url.get(), CURLUPART_HOST);
-    std::string_view s = scheme ? scheme.get() : "";
-    if (s != "https" && !(s == "http" && host && is_loopback_host(host.get())))
-        return utils::fail("theme package address is not https: " + address);
-
-    Text path = url_part(url.get(), CURLUPART_PATH);
+    Text path = url_part(url->get(), CURLUPART_PATH);
     std::string_view p = path ? path.get() : "";
     std::string_view name = p.substr(p.rfind('/') + 1);
     if (name.empty() || name == "." || name == "..") return utils::fail("match file name failed: " + address);
     return std::string(name);
+}
+
+bool package_address_allowed(const std::string& address) {
+    auto url = parse_url(address);
+    return url && scheme_allowed(url->get());
+}
+
+bool is_https(std::string_view address) {
+    if (address.size() < 6) return false;
+    std::string scheme(address.substr(0, 6));
+    for (auto& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "https:";
 }
 
 }  // namespace theme

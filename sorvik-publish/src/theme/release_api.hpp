@@ -24,7 +24,13 @@ std::string release_request_address(std::string_view host, std::string_view them
 utils::Result<std::string> download_address(const std::string& body);
 
 // The archive's file name: the last path segment of the absolute URL `address`, which
-// must be https, or http to a loopback host.
+// must be a package address.
 utils::Result<std::string> archive_file_name(const std::string& address);
+
+// An absolute https URL, or an http URL to a loopback host (a local test server).
+bool package_address_allowed(const std::string& address);
+
+// True for an address whose scheme is https, in any case.
+bool is_https(std::string_view address);
 
 }  // namespace theme
