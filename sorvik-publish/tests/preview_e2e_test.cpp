@@ -100,6 +100,16 @@ TEST_F(PreviewE2E, BasePrefixRedirectsAndOutsideIsNotFound) {
     }
 }
 
+TEST_F(PreviewE2E, PagesListPostsAndShowOne) {
+    auto list = server_->get("/site/posts.html");
+    EXPECT_EQ(list.status, 200);
+    EXPECT_EQ(list.body, "Hello World=/site/hello-world.html;中文 标题=/site/blog/index.html;\n");
+    // The page's own post: /blog/index.html resolves through the directory pattern.
+    auto one = server_->get("/site/blog/index.html");
+    EXPECT_EQ(one.status, 200);
+    EXPECT_EQ(one.body, "中文 标题 The blog index /blog/index.md\ngreeting\n");
+}
+
 TEST_F(PreviewE2E, StateRoutes) {
     EXPECT_EQ(server_->get("/state/version").body, "0.10.4");
     EXPECT_EQ(server_->get("/state/ping").body, "PONG");

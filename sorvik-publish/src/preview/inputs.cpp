@@ -4,6 +4,7 @@
 #include "sorvik-publish/src/config/load.hpp"
 #include "sorvik-publish/src/preview/reload_lang.hpp"
 #include "sorvik-publish/src/render/reload_templates.hpp"
+#include "sorvik-publish/src/tpl_extend/posts.hpp"
 
 namespace preview {
 
@@ -28,6 +29,10 @@ void load_theme_config_input(const std::filesystem::path& path) {
 
 void load_lang_input(const std::string& dir) {
     if (auto r = reload_lang(dir); !r) LOG_ERROR(kTarget, "reload lang failed: {}", r.error().debug());
+}
+
+void load_posts_input(const std::string& dir) {
+    if (auto r = tpl_extend::load_posts(dir); !r) LOG_ERROR(kTarget, "reload contents failed, {}", r.error().to_string());
 }
 
 }  // namespace preview

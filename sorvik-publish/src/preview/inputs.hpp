@@ -17,5 +17,7 @@ void load_site_config_input(const std::filesystem::path& path);
 void load_theme_config_input(const std::filesystem::path& path);
 // reload_lang; failure: "reload lang failed: <debug form>".
 void load_lang_input(const std::string& dir);
+// tpl_extend::load_posts; failure: "reload contents failed, <chain>".
+void load_posts_input(const std::string& dir);
 
 }  // namespace preview

@@ -67,7 +67,7 @@ utils::Result<void> serve(config::ServeArgs args, bool /*watch*/) {
     }
     load_theme_config_input(theme_config);
     if (auto lang_dir = args.get_i18_dir()) load_lang_input(*lang_dir);
-    // Posts join the inputs with their loader.
+    if (auto posts = args.get_content_post_dir()) load_posts_input(*posts);
 
     auto state = std::make_shared<const render::AppState>(
         render::AppState{std::make_shared<const config::ServeArgs>(args)});

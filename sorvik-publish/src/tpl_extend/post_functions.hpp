@@ -1,0 +1,64 @@
+#pragma once
+// The template functions through which a theme reads the posts: `posts`,
+// `posts_tag_set`, `post_meta`, `post_detail` and `post_exist`. Each call takes its
+// own snapshot of POSTS and hands out independent copies.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "template-engine/src/extension/function.hpp"
+#include "template-engine/src/context.hpp"
+
+namespace tpl_extend {
+
+// The arguments of post_meta and post_detail.
+struct FetchPostArgs {
+    std::string path;  // "" stands for the post of the page being rendered
+    std::optional<bool> lazy_img;
+    std::optional<std::string> exclude_tags;
+
+    std::string debug() const;
+};
+
+// How post_detail renders a post's content.
+struct ContentOptions {
+    std::optional<temra::Context> context;  // the page's "__" entries, seen by data cards
+    std::optional<std::vector<std::string>> exclude_tags;
+    bool lazy_img = false;
+};
+
+// The body of post_meta (without content) and post_detail (with content).
+temra::Result<temra::Json> fetch_post_item(const temra::Args& args, bool with_content);
+
+class FuncPosts final : public temra::Function {
+public:
+    temra::Result<temra::Json> call(const temra::Args& args) const override;
+    bool is_safe() const override { return true; }
+};
+
+class FuncPostsTagSet final : public temra::Function {
+public:
+    temra::Result<temra::Json> call(const temra::Args& args) const override;
+    bool is_safe() const override { return true; }
+};
+
+class FuncPostMeta final : public temra::Function {
+public:
+    temra::Result<temra::Json> call(const temra::Args& args) const override { return fetch_post_item(args, false); }
+    bool is_safe() const override { return true; }
+};
+
+class FuncPostDetail final : public temra::Function {
+public:
+    temra::Result<temra::Json> call(const temra::Args& args) const override { return fetch_post_item(args, true); }
+    bool is_safe() const override { return true; }
+};
+
+class FuncPostExist final : public temra::Function {
+public:
+    temra::Result<temra::Json> call(const temra::Args& args) const override;
+    bool is_safe() const override { return true; }
+};
+
+}  // namespace tpl_extend

@@ -1,0 +1,156 @@
+// The post template functions over a published collection.
+#include "sorvik-publish/tests/posts_test_support.hpp"
+#include "sorvik-publish/src/tpl_extend/post_functions.hpp"
+
+namespace {
+
+using posts_test::PostsTest;
+using temra::Json;
+
+temra::Args args_of(const Json& object) {
+    temra::Args args;
+    for (const auto& [k, v] : object.items()) args.set(k, v);
+    return args;
+}
+
+// The display texts of an engine error and its causes, joined by " / ".
+std::string chain(const temra::Error& e) {
+    std::string out = e.display();
+    for (auto c = e.source(); c; c = c->source()) out += " / " + c->display();
+    return out;
+}
+
+std::vector<std::string> paths_of(const Json& list) {
+    std::vector<std::string> out;
+    for (const auto& p : list) out.push_back(p["path"]);
+    return out;
+}
+
+class PostFunctionsTest : public PostsTest {
+protected:
+    void SetUp() override {
+        PostsTest::SetUp();
+        post("a.md", "---\ntitle: A\ntags: [x, y]\nweight: 2\n---\n");
+        post("b.md", "---\ntitle: B\ntags: [y, z]\n---\n");
+        post("draft.md", "---\ntitle: D\ndraft: true\n---\n");
+        post("docs/docs.md", "---\ntitle: Docs\n---\n");
+        post("_hidden.md", "");
+        site_config("directory:\n  - {path: /docs/, url: \"/docs/{{slug}}.html\"}\n  - {path: /, url: \"/{{slug}}.html\"}\n");
+    }
+    void publish() { ASSERT_TRUE(tpl_extend::load_posts(post_dir_.string())); }
+
+    tpl_extend::FuncPosts posts_;
+    tpl_extend::FuncPostsTagSet tags_;
+    tpl_extend::FuncPostMeta meta_;
+    tpl_extend::FuncPostDetail detail_;
+    tpl_extend::FuncPostExist exist_;
+};
+
+TEST_F(PostFunctionsTest, BeforeAnyCollectionIsLoaded) {
+    EXPECT_EQ(*posts_.call(args_of({})), Json::array());
+    EXPECT_EQ(*tags_.call(args_of({})), Json::array());
+    EXPECT_EQ(chain(meta_.call(args_of({{"path", "/a.md"}})).error()), "fetch post failed / no posts found");
+    EXPECT_EQ(chain(exist_.call(args_of({{"path", "/a.md"}})).error()), "no post found");
+}
+
+TEST_F(PostFunctionsTest, PostsSelectsWithTheArgumentsThatReadAndIgnoresTheRest) {
+    publish();
+    struct Case {
+        Json args;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {Json::object(), {"/a.md", "/b.md", "/docs/docs.md"}},
+        {{{"tags", Json::array()}}, {}},
+        {{{"tags", "y"}}, {"/a.md", "/b.md", "/docs/docs.md"}},
+        {{{"tags", {"z"}}}, {"/b.md"}},
+        {{{"tags", {"z", 1}}}, {"/a.md", "/b.md", "/docs/docs.md"}},
+        {{{"dir", 5}}, {"/a.md", "/b.md", "/docs/docs.md"}},
+        {{{"dir", "/docs"}}, {"/docs/docs.md"}},
+        {{{"dir", "/"}, {"recursive", "yes"}}, {"/a.md", "/b.md"}},
+        {{{"dir", "/"}, {"recursive", true}}, {"/a.md", "/b.md", "/docs/docs.md"}},
+    };
+    for (const auto& k : cases) {
+        auto r = posts_.call(args_of(k.args));
+        ASSERT_TRUE(r) << k.args.dump();
+        // The weight puts a first; b and docs were written in that order within a second
+        // or so, so compare the rest as a set.
+        auto got = paths_of(*r);
+        auto expected = k.expected;
+        if (got.size() > 1) std::sort(got.begin() + 1, got.end());
+        EXPECT_EQ(got, expected) << k.args.dump();
+        for (const auto& p : *r) EXPECT_FALSE(p.contains("content_html"));
+    }
+    // Drafts only while SORVIK_DRAFT is exactly "1", read at every call.
+    ::setenv("SORVIK_DRAFT", "1", 1);
+    EXPECT_EQ(posts_.call(args_of({}))->size(), 4u);
+    ::setenv("SORVIK_DRAFT", "true", 1);
+    EXPECT_EQ(posts_.call(args_of({}))->size(), 3u);
+}
+
+TEST_F(PostFunctionsTest, TagSetHoldsEveryTagOnce) {
+    publish();
+    auto tags = tags_.call(args_of({}))->get<std::vector<std::string>>();
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(tags, (std::vector<std::string>{"x", "y", "z"}));
+}
+
+TEST_F(PostFunctionsTest, MetaAndDetailFindOnePostOrSayWhy) {
+    publish();
+    struct Case {
+        Json args;
+        std::string expected;  // the path found, or the error chain
+    };
+    const std::vector<Case> cases = {
+        {{{"path", "/a.md"}}, "/a.md"},
+        {{{"path", "/docs/"}}, "/docs/docs.md"},
+        // The page's own post: the URL without its "index" segment, mapped to a directory.
+        {{{"path", ""}, {"__page_path_base", "/docs/index"}}, "/docs/docs.md"},
+        {{{"path", ""}, {"__page_path_base", "/index"}}, "fetch post failed / not found post, "},
+        {{{"path", ""}, {"__page_path_base", "/docs/reindex"}},
+         "fetch post failed / try resolve post path failed, url: /docs/reindex"},
+        {{{"path", ""}, {"__page_path_base", "/docs/indexindex"}},
+         "fetch post failed / try resolve post path failed, url: /docs/indexindex"},
+        {{{"path", ""}}, "fetch post failed / post path required"},
+        {{{"path", "/nope.md"}}, "fetch post failed / not found post, /nope.md"},
+        {Json::object(), "fetch post failed / parse post fetch arguments failed / missing field `path`"},
+        {{{"path", 3}},
+         "fetch post failed / parse post fetch arguments failed / invalid type: integer `3`, expected a string"},
+        {{{"path", "/a.md"}, {"lazy_img", "no"}},
+         "fetch post failed / parse post fetch arguments failed / invalid type: string \"no\", expected a boolean"},
+        {{{"path", "/a.md"}, {"exclude_tags", {"x"}}},
+         "fetch post failed / parse post fetch arguments failed / invalid type: sequence, expected a string"},
+        {{{"path", "/a.md"}, {"lazy_img", nullptr}, {"exclude_tags", "   "}}, "/a.md"},
+    };
+    for (const auto& k : cases) {
+        for (const temra::Function* f : {static_cast<const temra::Function*>(&meta_), static_cast<const temra::Function*>(&detail_)}) {
+            auto r = f->call(args_of(k.args));
+            EXPECT_EQ(r ? (*r)["path"].get<std::string>() : chain(r.error()), k.expected) << k.args.dump();
+        }
+    }
+    // The index rule of "/" looks for "/.md" or an index post of the root.
+    post("index.md", "");
+    publish();
+    EXPECT_EQ((*meta_.call(args_of({{"path", ""}, {"__page_path_base", "/index"}})))["path"], "/index.md");
+}
+
+TEST_F(PostFunctionsTest, ExistAnswersForTheGivenPathOnly) {
+    publish();
+    struct Case {
+        Json args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{{"path", "/a.md"}}, "true"},
+        {{{"path", "/nope.md"}}, "false"},
+        {{{"path", ""}, {"__page_path_base", "/docs/index"}}, "false"},
+        {Json::object(), "required path parameter"},
+        {{{"path", 1}}, "required path parameter"},
+    };
+    for (const auto& k : cases) {
+        auto r = exist_.call(args_of(k.args));
+        EXPECT_EQ(r ? r->dump() : chain(r.error()), k.expected) << k.args.dump();
+    }
+}
+
+}  // namespace
