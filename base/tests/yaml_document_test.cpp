@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "base/src/yaml/json.hpp"
@@ -127,6 +130,49 @@ TEST(YamlDocument, AliasExpansionIsBounded) {
 TEST(YamlDocument, NestingDepthIsBounded) {
     std::string deep(5000, '[');
     EXPECT_NE(error_of(deep), "");
+
+    auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto mappings = [](size_t depth) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i) text += std::string(i * 2, ' ') + "k:\n";
+        return text + std::string(depth * 2, ' ') + "v\n";
+    };
+    struct Case {
+        std::string text;
+        std::string error;
+    } refused[] = {
+        {nested(257), "nested deeper than 256 levels at line 1 column 257"},
+        {"[" + nested(1000) + "]", "nested deeper than 256 levels at line 1 column 257"},
+        {mappings(257), "nested deeper than 256 levels at line 257 column 513"},
+        // Aliases nest their whole node where they stand (here under the mapping of b).
+        {"a: &a " + nested(200) + "\nb: " + std::string(56, '[') + "*a" + std::string(56, ']'),
+         "nested deeper than 256 levels at line 2 column 60"},
+    };
+    for (const auto& c : refused) EXPECT_EQ(error_of(c.text), c.error) << c.text.substr(0, 40);
+    // Unclosed flows: each level may also open an implicit mapping, so the position varies.
+    for (const std::string& text :
+         {std::string(100'000, '['), "[" + std::string(100'000, '{'), "a\n---\n" + std::string(100'000, '[')})
+        EXPECT_TRUE(error_of(text).starts_with("nested deeper than 256 levels at line ")) << text.substr(0, 40);
+
+    // Documents at the bound are read, and their trees and JSON walked, on a 1 MB stack.
+    std::function<void()> at_bound = [&] {
+        for (const auto& text : {nested(256), mappings(256),
+                                 "a: &a " + nested(200) + "\nb: " + std::string(55, '[') + "*a" + std::string(55, ']')}) {
+            auto doc = utils::yaml::parse(text);
+            EXPECT_TRUE(doc) << doc.error().to_string();
+        }
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 1 << 20), 0);
+    pthread_t thread;
+    auto run = [](void* body) -> void* {
+        (*static_cast<std::function<void()>*>(body))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &at_bound), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ struct Node {
     std::vector<std::pair<NodePtr, NodePtr>> entries;    // mapping entries, in order
     // Node count of the subtree with every alias expanded (saturating).
     std::size_t expanded_size = 1;
+    // Nesting of sequences and mappings in the subtree with every alias expanded: a
+    // scalar has 0, "[]" and "[1]" have 1.
+    std::size_t expanded_depth = 0;
 
     bool is_scalar() const { return kind == Kind::Scalar; }
     bool is_sequence() const { return kind == Kind::Sequence; }

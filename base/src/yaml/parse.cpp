@@ -62,6 +62,8 @@ public:
             throw BuildError{located("alias refers to a node that contains it", where)};
         }
         ++written_;
+        // An alias nests its whole node where it stands.
+        check_depth(open_.size() + it->second->expanded_depth, mark);
         attach(it->second);
     }
 
@@ -75,12 +77,14 @@ public:
 
     void OnSequenceStart(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
                          YAML::EmitterStyle::value) override {
+        check_depth(open_.size() + 1, mark);
         open_.push_back({start(Node::Kind::Sequence, mark, tag), anchor, nullptr});
     }
     void OnSequenceEnd() override { close(); }
 
     void OnMapStart(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
                     YAML::EmitterStyle::value) override {
+        check_depth(open_.size() + 1, mark);
         open_.push_back({start(Node::Kind::Mapping, mark, tag), anchor, nullptr});
     }
     void OnMapEnd() override { close(); }
@@ -91,6 +95,15 @@ private:
         YAML::anchor_t anchor;
         NodePtr pending_key;  // mappings: the key waiting for its value
     };
+
+    // Refuses nesting deeper than MAX_DEPTH while yaml-cpp is still reading it: the
+    // reader recurses once per level itself.
+    void check_depth(std::size_t depth, const YAML::Mark& mark) const {
+        if (depth <= MAX_DEPTH) return;
+        Node where;
+        if (!mark.is_null()) where.mark = to_mark(mark);
+        throw BuildError{located(fmt::format("nested deeper than {} levels", MAX_DEPTH), where)};
+    }
 
     Mark to_mark(const YAML::Mark& m) const {
         return Mark{static_cast<std::size_t>(m.line) + 1, static_cast<std::size_t>(m.column) + 1};
@@ -103,6 +116,7 @@ private:
         // "?" and "!" are yaml-cpp's non-specific tags, not tags written by the user.
         if (tag != "?" && tag != "!") node->tag = tag;
         if (!mark.is_null()) node->mark = to_mark(mark);
+        if (kind != Node::Kind::Scalar) node->expanded_depth = 1;
         return node;
     }
 
@@ -153,6 +167,7 @@ private:
         }
         Open& parent = open_.back();
         parent.node->expanded_size = add_sizes(parent.node->expanded_size, node->expanded_size);
+        parent.node->expanded_depth = std::max(parent.node->expanded_depth, node->expanded_depth + 1);
         if (parent.node->is_sequence()) {
             parent.node->items.push_back(std::move(node));
         } else if (!parent.pending_key) {
@@ -171,7 +186,8 @@ private:
     std::size_t written_ = 0;
 };
 
-// Only reports whether another document follows; builds nothing.
+// Only reports whether another document follows; builds nothing, but stops yaml-cpp
+// from recursing through deep nesting all the same.
 class DocumentProbe : public YAML::EventHandler {
 public:
     void OnDocumentStart(const YAML::Mark&) override {}
@@ -179,10 +195,22 @@ public:
     void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
     void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
     void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
-    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
-    void OnSequenceEnd() override {}
-    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
-    void OnMapEnd() override {}
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        open(mark);
+    }
+    void OnSequenceEnd() override { --depth_; }
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        open(mark);
+    }
+    void OnMapEnd() override { --depth_; }
+
+private:
+    void open(const YAML::Mark& mark) {
+        if (++depth_ <= MAX_DEPTH) return;
+        throw BuildError{fmt::format("nested deeper than {} levels at line {} column {}", MAX_DEPTH, mark.line + 1,
+                                     mark.column + 1)};
+    }
+    std::size_t depth_ = 0;
 };
 
 std::string describe_parser_error(const YAML::Exception& e) {

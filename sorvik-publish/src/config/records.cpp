@@ -2,6 +2,10 @@
 
 #include "base/src/yaml/parse.hpp"
 #include "base/src/yaml/record.hpp"
+#include "template-engine/src/value/value.hpp"
+
+// Configuration read here becomes template data: both readers keep one nesting bound.
+static_assert(utils::yaml::MAX_DEPTH == temra::value::kMaxDepth);
 
 namespace config {
 namespace {

@@ -165,6 +165,11 @@ Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool 
             for (const ast::Expr& item : val.as_array()) {
                 Result<Val> v = eval_expression(item);
                 if (!v) return std::unexpected(std::move(v.error()));
+                // An array built around a value one level deeper each time (set in a loop)
+                // would grow past what the walks over values can recurse through.
+                if (value::deeper_than(v->get(), value::kMaxDepth - 1))
+                    return std::unexpected(Error::msg(fmt::format("An array in '{}' would nest more than {} levels deep",
+                                                                  call_stack_.active_template().name, value::kMaxDepth)));
                 items.push_back(std::move(*v).into_owned());
             }
             value = Val::own(Json(std::move(items)));

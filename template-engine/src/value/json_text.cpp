@@ -88,6 +88,40 @@ void write(std::string& out, const Json& v, int indent, int level) {
     }
 }
 
+// Refuses text whose arrays and objects nest deeper than kMaxDepth, before the reader
+// and the walks after it recurse through it. Brackets inside strings do not count.
+std::optional<std::string> too_deep(std::string_view text) {
+    size_t depth = 0, line = 1, line_start = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        switch (c) {
+            case '"': in_string = true; break;
+            case '\n':
+                ++line;
+                line_start = i + 1;
+                break;
+            case '[':
+            case '{':
+                if (++depth > kMaxDepth)
+                    return "nested deeper than " + std::to_string(kMaxDepth) + " levels at line " + std::to_string(line) +
+                           ", column " + std::to_string(i - line_start + 1);
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default: break;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -146,6 +180,10 @@ std::string to_json_pretty(const Json& value) {
 
 ParseResult parse_json(std::string_view text) {
     ParseResult r;
+    if (auto deep = too_deep(text)) {
+        r.error.message = std::move(*deep);
+        return r;
+    }
     try {
         Json v = Json::parse(text.begin(), text.end());
         canonicalize(v);

@@ -37,6 +37,18 @@ namespace temra::value {
 
 using Json = nlohmann::json;
 
+// ---- nesting depth ---------------------------------------------------------------
+
+// The deepest nesting of arrays and objects a value may have: JSON text nested deeper
+// is refused when read, and the renderer refuses to build deeper values. Every walk
+// over values (writers, equality, canonical form, copies) recurses, so this bound keeps
+// them within a small thread stack. A scalar has depth 0, [] and [1] depth 1.
+inline constexpr std::size_t kMaxDepth = 256;
+
+// Whether the value nests deeper than `depth` levels; walks without recursion and
+// stops at the first element that is too deep.
+bool deeper_than(const Json& value, std::size_t depth);
+
 // ---- numbers -------------------------------------------------------------------
 
 // An integer in canonical form: unsigned when not negative, signed otherwise.
@@ -96,6 +108,8 @@ void append_json_pretty(std::string& out, const Json& value);
 void append_json_string(std::string& out, std::string_view text);
 
 // Parses one JSON text (RFC 8259) into a canonical value, or gives the reader's message.
+// Text nested deeper than kMaxDepth is refused before it is read ("nested deeper than
+// 256 levels at line 1, column 257").
 struct ParseError {
     std::string message;
 };
