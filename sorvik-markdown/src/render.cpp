@@ -1,0 +1,44 @@
+// The render: CommonMark half on the document tree, then the HTML half on the DOM.
+#include "base/src/html/dom.hpp"
+#include "sorvik-markdown/src/cmark/document.hpp"
+#include "sorvik-markdown/src/html_text.hpp"
+#include "sorvik-markdown/src/markdown.hpp"
+#include "sorvik-markdown/src/text_transform.hpp"
+
+namespace sorvik_markdown {
+namespace {
+
+using utils::html::Node;
+using utils::html::NodeKind;
+
+// The inner HTML of the "<html>" wrapper. Raw HTML in the note may close the wrapper
+// early; the nodes after it then follow as written, without the wrapper's own end tag.
+std::string unwrap(const utils::html::Document& doc) {
+    std::string out;
+    Node* first = doc.root().first_child();
+    for (Node* n = first; n; n = n->next_sibling()) {
+        if (n == first && n->is_element() && n->tag_name() == "html") {
+            utils::html::serialize_children(*n, out);
+        } else if (!(n->next_sibling() == nullptr && n->kind() == NodeKind::Raw && n->text() == "</html>")) {
+            utils::html::serialize(*n, out);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string markdown_to_html(std::string_view markdown, const MdRenderOptions& options) {
+    std::string html;
+    {
+        auto doc = cmark::Document::parse(markdown);
+        iter_nodes(doc.root(), options);
+        html = doc.render_html();
+    }
+    if (html.empty()) return html;
+    html = unescape_text_quotes("<html>" + html + "</html>");
+    auto dom = utils::html::Document::parse(std::move(html));
+    return unwrap(dom);
+}
+
+}  // namespace sorvik_markdown

@@ -1,0 +1,124 @@
+#include "sorvik-markdown/src/text_transform.hpp"
+
+#include "base/src/log.hpp"
+#include "base/src/urlencode.hpp"
+#include "sorvik-markdown/src/emoji/emoji.hpp"
+#include "sorvik-markdown/src/regexes.hpp"
+
+namespace sorvik_markdown {
+namespace {
+
+constexpr const char* kTarget = "sorvik_markdown";
+
+struct Replacement {
+    std::string_view from;
+    std::string_view to;
+};
+
+constexpr Replacement kTypography[] = {
+    {"&quot;", "\""}, {"(C)", "©"}, {"(TM)", "™"}, {"(R)", "®"}, {"...", "…"},
+    {"->", "→"},      {"<-", "←"},  {"=>", "⇒"},   {"<=", "⇐"},
+};
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    std::size_t pos = text.find(from);
+    if (pos == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t last = 0;
+    for (; pos != std::string::npos; pos = text.find(from, last)) {
+        out.append(text, last, pos - last);
+        out.append(to);
+        last = pos + from.size();
+    }
+    out.append(text, last);
+    text = std::move(out);
+}
+
+void replace_emoji(std::string& text) {
+    std::size_t first = text.find(':');
+    if (first == std::string::npos || text.find(':', first + 1) == std::string::npos) return;
+    const auto& re = regexes().emoji;
+    auto out = re.replace_all(text, [](const temra::regex::Captures& m, std::string& o) {
+        auto hit = emoji::lookup(*m.name("cont"));
+        o += hit ? *hit : m.whole();
+    });
+    if (out) text = std::move(*out);
+}
+
+void transform_link(cmark_node* link, const MdRenderOptions& options) {
+    const char* raw = cmark_node_get_url(link);
+    std::string parsed = raw ? raw : "";
+    LOG_DEBUG(kTarget, "link url: {}", parsed);
+    std::string url = parsed;
+    if (url.find('{') != std::string::npos) {
+        auto encoded = regexes().url_encode.replace_all(url, [](const temra::regex::Captures& m, std::string& o) {
+            o += urlencode::urlencode_strict(*m.name("cont"));
+        });
+        if (encoded) url = std::move(*encoded);
+    }
+    std::optional<std::string> title;
+    if (!(!url.empty() && url.front() == '#') && options.link_resolver) {
+        if (auto answer = options.link_resolver(url)) {
+            url = std::move(answer->url);
+            title = std::move(answer->title);
+        }
+    }
+    if (url == parsed) return;
+    cmark_node_set_url(link, url.c_str());
+    if (title) cmark_node_set_title(link, title->c_str());
+}
+
+// Whether any replacement or a short code could apply; most texts have none.
+bool may_change(std::string_view t) {
+    bool colon = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        char n = i + 1 < t.size() ? t[i + 1] : 0;
+        switch (c) {
+        case '&': if (t.substr(i, 6) == "&quot;") return true; break;
+        case '(': if (n == 'C' || n == 'T' || n == 'R') return true; break;
+        case '.': if (n == '.') return true; break;
+        case '-': if (n == '>') return true; break;
+        case '<': if (n == '-' || n == '=') return true; break;
+        case '=': if (n == '>') return true; break;
+        case ':': if (colon) return true; colon = true; break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string text_transform(std::string text) {
+    if (!may_change(text)) return text;
+    for (const auto& r : kTypography) replace_all(text, r.from, r.to);
+    replace_emoji(text);
+    return text;
+}
+
+void iter_nodes(cmark_node* root, const MdRenderOptions& options) {
+    cmark_iter* it = cmark_iter_new(root);
+    for (cmark_event_type ev; (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+        if (ev != CMARK_EVENT_ENTER) continue;
+        cmark_node* node = cmark_iter_get_node(it);
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_TEXT: {
+            const char* lit = cmark_node_get_literal(node);
+            if (!lit || !may_change(lit)) break;
+            std::string next = text_transform(lit);
+            if (next != lit) cmark_node_set_literal(node, next.c_str());
+            break;
+        }
+        case CMARK_NODE_LINK:
+            transform_link(node, options);
+            break;
+        default:
+            break;
+        }
+    }
+    cmark_iter_free(it);
+}
+
+}  // namespace sorvik_markdown

@@ -1,0 +1,39 @@
+// sorvik_md [--toc] <file|->: prints the HTML of a Markdown file rendered through the
+// whole pipeline with no link resolver and no macro callback.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "sorvik-markdown/src/markdown.hpp"
+
+int main(int argc, char** argv) {
+    bool toc = false;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--toc") toc = true;
+        else if (path.empty()) path = arg;
+        else path.clear(), i = argc;
+    }
+    if (path.empty()) {
+        std::fputs("usage: sorvik_md [--toc] <file|->\n", stderr);
+        return 2;
+    }
+    std::string text;
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), {});
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "sorvik_md: cannot read %s\n", path.c_str());
+            return 1;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    (void)toc;
+    std::cout << sorvik_markdown::markdown_to_html(text, sorvik_markdown::MdRenderOptions::defaults());
+    return 0;
+}
