@@ -1,10 +1,14 @@
 // Start-up of the preview server: the settings are published, the theme's assets copied,
-// the inputs loaded once each (in the order their directories are checked, so a broken
-// workspace ends the process with the same message at the same point), then the router
-// is built and the listener serves until it fails.
+// the inputs loaded once each and, with watching on, kept current by their reload
+// groups (in the order their directories are checked, so a broken workspace ends the
+// process with the same message at the same point), then the router is built and the
+// listener serves until it fails.
 #include "sorvik-publish/src/preview/serve.hpp"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/src/log.hpp"
 #include "base/src/process.hpp"
@@ -12,6 +16,7 @@
 #include "sorvik-publish/src/http/server.hpp"
 #include "sorvik-publish/src/http/socket_addr.hpp"
 #include "sorvik-publish/src/preview/copy_assets.hpp"
+#include "sorvik-publish/src/preview/hot_reload.hpp"
 #include "sorvik-publish/src/preview/init_serve_args.hpp"
 #include "sorvik-publish/src/preview/inputs.hpp"
 #include "sorvik-publish/src/preview/preview_router.hpp"
@@ -37,7 +42,7 @@ utils::Result<void> check_base_prefix(const std::string& base) {
 
 }  // namespace
 
-utils::Result<void> serve(config::ServeArgs args, bool /*watch*/) {
+utils::Result<void> serve(config::ServeArgs args, bool watch) {
     if (args.dev_dir) {
         LOG_INFO(kTarget, "dev dir: {}", *args.dev_dir);
     } else {
@@ -49,32 +54,58 @@ utils::Result<void> serve(config::ServeArgs args, bool /*watch*/) {
     init_serve_args(args);
     if (auto r = copy_assets(args); !r) return r;
 
-    // The inputs, loaded once each; hot reload reruns the same loads from its watchers.
-    if (!args.get_tpls_dir()) {
+    // The inputs, loaded once each; with watching on, each becomes a reload group whose
+    // watcher handle lives as long as the server.
+    auto* runtime = utils::main_runtime();
+    boost::asio::io_context* io = runtime ? &runtime->io() : nullptr;
+    std::vector<std::unique_ptr<FsWatcher>> watchers;
+    auto keep = [&](std::vector<std::string> paths, std::function<void()> load) -> utils::Result<void> {
+        auto handle = TRY(hot_reload(io, paths, watch, std::move(load)));
+        if (handle) watchers.push_back(std::move(handle));
+        return {};
+    };
+
+    auto tpls_dir = args.get_tpls_dir();
+    if (!tpls_dir) {
         LOG_ERROR(kTarget, "模板目录未找到");
         utils::exit_now(1);
     }
-    load_templates_input(args);
+    std::vector<std::string> template_paths{*tpls_dir};
+    if (auto manifest_dir = args.get_manifest_dir()) {
+        for (const char* name : {"assets-manifest.json", "img-manifest.json"}) {
+            fs::path manifest = fs::path(*manifest_dir) / name;
+            if (config::path_exists(manifest)) template_paths.push_back(config::path_text(manifest));
+        }
+    }
+    if (auto r = keep(template_paths, [args] { load_templates_input(args); }); !r) return r;
 
     auto dev = args.get_dev_dir();
     fs::path site_config = (dev ? *dev : args.get_work_dir()) / "sorvik.yaml";
-    if (config::path_exists(site_config)) load_site_config_input(site_config);
+    if (config::path_exists(site_config)) {
+        if (auto r = keep({config::path_text(site_config)}, [site_config] { load_site_config_input(site_config); }); !r)
+            return r;
+    }
 
     fs::path theme_config = (dev ? *dev : args.get_theme_dir()) / "sorvik-theme.yaml";
     if (!config::path_exists(theme_config)) {
         LOG_ERROR(kTarget, "not found theme config: {}", config::path_text(theme_config));
         utils::exit_now(1);
     }
-    load_theme_config_input(theme_config);
-    if (auto lang_dir = args.get_i18_dir()) load_lang_input(*lang_dir);
-    if (auto posts = args.get_content_post_dir()) load_posts_input(*posts);
+    if (auto r = keep({config::path_text(theme_config)}, [theme_config] { load_theme_config_input(theme_config); }); !r)
+        return r;
+
+    if (auto lang_dir = args.get_i18_dir()) {
+        if (auto r = keep({*lang_dir}, [dir = *lang_dir] { load_lang_input(dir); }); !r) return r;
+    }
+    if (auto posts = args.get_content_post_dir()) {
+        if (auto r = keep({*posts}, [dir = *posts] { load_posts_input(dir); }); !r) return r;
+    }
 
     auto state = std::make_shared<const render::AppState>(
         render::AppState{std::make_shared<const config::ServeArgs>(args)});
     auto router = preview_router(std::move(state), page_route);
 
     auto endpoint = TRY_CTX(http::parse_socket_addr(args.listen), "invalid listen addr");
-    auto* runtime = utils::main_runtime();
     if (!runtime) return utils::fail("the runtime is not running");
     auto listener = TRY(http::Listener::bind(runtime->io(), endpoint));
     return listener.serve(std::move(router).into_handler());
