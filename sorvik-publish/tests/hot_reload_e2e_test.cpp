@@ -79,7 +79,8 @@ TEST_F(HotReloadE2E, StartAnnouncesEveryWatchedPath) {
     std::vector<std::string> order = {"watch " + (work_ / "theme/r/templates").string(),
                                       "watch " + (work_ / "sorvik.yaml").string(),
                                       "watch " + (work_ / "theme/r/sorvik-theme.yaml").string(),
-                                      "watch " + (work_ / "theme/r/templates/_sorvik/_i18n").string(), "use assets dir: "};
+                                      "watch " + (work_ / "theme/r/templates/_sorvik/_i18n").string(),
+                                      "watch " + fs::canonical(work_ / "content/post").string(), "use assets dir: "};
     size_t at = 0;
     for (const auto& line : order) {
         auto found = out.find(line, at);
@@ -87,6 +88,7 @@ TEST_F(HotReloadE2E, StartAnnouncesEveryWatchedPath) {
         at = found;
     }
     EXPECT_EQ(get("/page.html").body, "page v1 title=Site v1 note=theme v1 msg=hello v1\n");
+    EXPECT_EQ(get("/posts.html").body, "post=Post v1 count=1\n");
 }
 
 TEST_F(HotReloadE2E, TemplatesSyntaxErrorAndNewSubdirectory) {
@@ -109,6 +111,18 @@ TEST_F(HotReloadE2E, TemplatesSyntaxErrorAndNewSubdirectory) {
     std::this_thread::sleep_for(200ms);
     write(tpl("sub/deep/new.html"), "new page\n");
     EXPECT_GE(served("/sub/deep/new.html", "new page"), 0) << program_->output();
+}
+
+TEST_F(HotReloadE2E, PostsEditedAddedInANewDirectoryAndRemoved) {
+    write(work_ / "content/post/hello.md", "---\ntitle: Post v2\n---\nbody\n");
+    EXPECT_GE(served("/posts.html", "post=Post v2 count=1"), 0) << program_->output();
+
+    // Made during the busy period, in a directory that is itself new.
+    write(work_ / "content/post/notes/2024/second.md", "---\ntitle: Second\n---\nmore\n");
+    EXPECT_GE(served("/posts.html", "post=Post v2 count=2"), 0) << program_->output();
+
+    fs::remove(work_ / "content/post/notes/2024/second.md");
+    EXPECT_GE(served("/posts.html", "post=Post v2 count=1"), 0) << program_->output();
 }
 
 TEST_F(HotReloadE2E, SiteFileThemeFileLanguagePackAndBusyPeriod) {
