@@ -5,6 +5,7 @@
 
 #include "base/src/log.hpp"
 #include "base/src/process.hpp"
+#include "sorvik-publish/src/export/export_all.hpp"
 #include "sorvik-publish/src/preview/serve.hpp"
 #include "sorvik-publish/src/preview/web_server.hpp"
 #include "sorvik-publish/src/theme/create_base.hpp"
@@ -40,10 +41,14 @@ void run_serve(const cli::Commands::Serve& cmd) {
     if (!args.export_) return job_done(preview::serve(std::move(args), true));
 
     if (!args.start_urls) args.start_urls = std::vector<std::string>{args.get_base_prefix() + "/index.html"};
-    // The export joins here: success with every page fetched returns, failed pages
-    // exit 1 without a line, an error is logged with its chain and exits 1.
-    LOG_ERROR(kTarget, "the export is not available yet");
-    utils::exit_now(1);
+    // Every page fetched ends normally; failed pages exit 1 after the export's own
+    // report; an error is logged with its chain.
+    auto exported = export_::export_all(std::move(args));
+    if (!exported) {
+        LOG_ERROR(kTarget, "{}", exported.error().to_string());
+        utils::exit_now(1);
+    }
+    if (!*exported) utils::exit_now(1);
 }
 
 utils::Result<void> not_available(std::string_view what) {

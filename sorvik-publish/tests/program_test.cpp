@@ -153,7 +153,6 @@ TEST_F(Program, UnavailableCommandsFailHonestly) {
         std::string message;
     } rows[] = {
         {{"theme", "pack"}, "the theme pack subcommand is not available yet"},
-        {{"serve", "-e"}, "the export is not available yet"},
     };
     mkdirs("theme/dev/templates");
     touch("theme/dev/sorvik-theme.yaml", "name: dev\nrepository: x\n");

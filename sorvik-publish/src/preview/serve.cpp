@@ -42,7 +42,7 @@ utils::Result<void> check_base_prefix(const std::string& base) {
 
 }  // namespace
 
-utils::Result<void> serve(config::ServeArgs args, bool watch) {
+utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* runtime) {
     if (args.dev_dir) {
         LOG_INFO(kTarget, "dev dir: {}", *args.dev_dir);
     } else {
@@ -56,7 +56,7 @@ utils::Result<void> serve(config::ServeArgs args, bool watch) {
 
     // The inputs, loaded once each; with watching on, each becomes a reload group whose
     // watcher handle lives as long as the server.
-    auto* runtime = utils::main_runtime();
+    if (!runtime) runtime = utils::main_runtime();
     boost::asio::io_context* io = runtime ? &runtime->io() : nullptr;
     std::vector<std::unique_ptr<FsWatcher>> watchers;
     auto keep = [&](std::vector<std::string> paths, std::function<void()> load) -> utils::Result<void> {

@@ -1,13 +1,15 @@
 #pragma once
 // The preview server of `serve`.
 #include "base/src/error.hpp"
+#include "base/src/runtime.hpp"
 #include "sorvik-publish/src/config/serve_args.hpp"
 
 namespace preview {
 
 // Runs the preview server with `args`; `watch` turns hot reload on. Comes back only
 // when the server cannot start or fails. A missing development, theme or templates
-// directory or theme configuration ends the process with exit code 1.
-utils::Result<void> serve(config::ServeArgs args, bool watch);
+// directory or theme configuration ends the process with exit code 1. The listener runs
+// on `runtime`, or on the process's main runtime when none is given.
+utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* runtime = nullptr);
 
 }  // namespace preview

@@ -1,0 +1,137 @@
+#include "sorvik-publish/src/export/download_page.hpp"
+
+#include <cstdio>
+#include <memory>
+
+#include "base/src/file_path.hpp"
+#include "base/src/html/dom.hpp"
+#include "base/src/log.hpp"
+#include "base/src/utf8.hpp"
+#include "sorvik-publish/src/export/page_links.hpp"
+
+namespace export_ {
+
+namespace fs = std::filesystem;
+namespace http = utils::http;
+
+namespace {
+
+constexpr const char* kTarget = "sorvik_publish::export";
+constexpr int kMaxRedirects = 10;
+
+struct Fetched {
+    http::Response response;
+    utils::url::Url final_url;
+    bool left_origin = false;  // a redirect pointed away from the inner server
+};
+
+// GET with redirects followed by hand, each one only while it stays on the origin.
+utils::Result<Fetched> fetch_within_origin(http::Client& client, const utils::url::Url& page, const UrlQueue& queue) {
+    Fetched f{{}, page, false};
+    for (int hop = 0;; ++hop) {
+        auto res = client.send(http::Request{.url = f.final_url.serialize(true)});
+        if (!res) return utils::fail(res.error().to_error());
+        f.response = std::move(*res);
+        auto location = f.response.header("location");
+        if (f.response.status < 300 || f.response.status > 399 || !location) return f;
+        if (hop == kMaxRedirects) return utils::fail("too many redirects: " + page.serialize());
+        auto next = utils::url::parse(*location, &f.final_url);
+        if (!next || !queue.on_origin(*next)) {
+            f.left_origin = true;
+            return f;
+        }
+        f.final_url = std::move(*next);
+    }
+}
+
+bool is_html(std::string_view content_type) {
+    std::string media(content_type.substr(0, content_type.find(';')));
+    while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.pop_back();
+    for (auto& c : media) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return media == "text/html" || media == "application/xhtml+xml";
+}
+
+std::string path_text_for_message(const fs::path& p) {
+    const std::string& s = p.native();
+    return utils::is_valid_utf8(s) ? s : "[not utf-8 path]";
+}
+
+utils::Result<void> write_file(const fs::path& file, std::string_view bytes) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
+    if (!out) return utils::fail(utils::Error::from_errno(errno).context("create file failed: " + path_text_for_message(file)));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || std::fflush(out.get()) != 0)
+        return utils::fail(utils::Error::from_errno(errno).context("write file failed"));
+    if (std::fclose(out.release()) != 0) return utils::fail(utils::Error::from_errno(errno).context("write file failed"));
+    return {};
+}
+
+// The final page lies below the requested path ("/docs" answered through "/docs/"):
+// the requested name is a directory of pages, not a file.
+bool redirected_below(const utils::url::Url& requested, const utils::url::Url& final_url) {
+    std::string from = requested.path_text();
+    if (!from.ends_with('/')) from += '/';
+    return final_url.path_text().starts_with(from);
+}
+
+}  // namespace
+
+http::ClientOptions page_client_options() {
+    http::ClientOptions o;
+    o.max_redirects = 0;
+    o.total_timeout = std::chrono::seconds(120);
+    o.max_body_bytes = 0;
+    return o;
+}
+
+utils::Result<fs::path> page_file(const std::string& dist_dir, const utils::url::Url& page) {
+    std::string rel = page.path_text();
+    size_t start = rel.find_first_not_of('/');
+    rel = start == std::string::npos ? "" : rel.substr(start);
+    if (rel.empty() || rel.ends_with('/')) rel += "index.html";
+    // The parser has resolved "." and ".." (also as "%2e"); this holds whatever it left.
+    for (const auto& part : fs::path(rel))
+        if (part == "." || part == ".." || part.is_absolute())
+            return utils::fail("page path leaves the distribution directory: " + page.path_text());
+    return fs::path(dist_dir) / rel;
+}
+
+utils::Result<void> download_page(const std::string& url, UrlQueue& queue, const config::ServeArgs& args,
+                                  http::Client& client) {
+    auto page = utils::url::parse(url);
+    if (!page) return utils::fail(std::move(page.error()).context("invalid url: " + url));
+
+    Fetched f = TRY(fetch_within_origin(client, *page, queue));
+    LOG_DEBUG(kTarget, "request page finished: {}", url);
+    const http::Response& res = f.response;
+    if (res.status < 200 || res.status > 399 || f.left_origin) {
+        queue.failed.emplace_back(std::uint16_t(res.status), url);
+        LOG_ERROR(kTarget, "request failed, http status code: {}, url: {}, contents: \n{}", res.status, url, res.text());
+        return {};
+    }
+
+    // Only HTML is parsed and rewritten; images, styles and data keep their bytes.
+    std::string html;
+    bool rewrite = is_html(res.content_type());
+    if (rewrite) {
+        auto doc = utils::html::Document::parse(res.text());
+        if (auto links = rewrite_links(doc, f.final_url, queue); !links) return links;
+        html = doc.html();
+    }
+    if (redirected_below(*page, f.final_url)) {
+        // Fetched under its own name as well; a file here would block that directory.
+        queue.try_push(f.final_url.serialize(true));
+        LOG_DEBUG(kTarget, "not written, a directory of pages: {}", url);
+        return {};
+    }
+    fs::path file = TRY(page_file(args.dist_dir, *page));
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        LOG_DEBUG(kTarget, "not written, a directory of pages: {}", url);
+        return {};
+    }
+    queue.mark_downloaded(url);
+    if (auto ready = utils::ensure_file_path_ready(file); !ready) return ready;
+    return write_file(file, rewrite ? std::string_view(html) : std::string_view(res.body));
+}
+
+}  // namespace export_

@@ -1,0 +1,27 @@
+#pragma once
+// One page of the export: fetched from the inner server, a failed status recorded, its
+// links queued and rewritten (HTML only), and the page stored under the distribution
+// directory.
+#include <filesystem>
+#include <string>
+
+#include "base/src/error.hpp"
+#include "base/src/http_client/client.hpp"
+#include "sorvik-publish/src/config/serve_args.hpp"
+#include "sorvik-publish/src/export/url_queue.hpp"
+
+namespace export_ {
+
+// The client options of page requests: no redirects of its own (the page follows them
+// within the origin), a total time-out per request, no body cap.
+utils::http::ClientOptions page_client_options();
+
+// The file of a page path ("/docs/" -> docs/index.html) below `dist_dir`; fails when
+// the path would leave it.
+utils::Result<std::filesystem::path> page_file(const std::string& dist_dir, const utils::url::Url& page);
+
+// `client` is the crawl's one keep-alive client to the inner server.
+utils::Result<void> download_page(const std::string& url, UrlQueue& queue, const config::ServeArgs& args,
+                                  utils::http::Client& client);
+
+}  // namespace export_

@@ -1,0 +1,142 @@
+#include "sorvik-publish/src/export/export_all.hpp"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "base/src/http_client/client.hpp"
+#include "base/src/log.hpp"
+#include "base/src/runtime.hpp"
+#include "sorvik-publish/src/export/download_page.hpp"
+#include "sorvik-publish/src/export/url_queue.hpp"
+#include "sorvik-publish/src/preview/serve.hpp"
+
+namespace export_ {
+
+namespace fs = std::filesystem;
+namespace http = utils::http;
+
+namespace {
+
+constexpr const char* kTarget = "sorvik_publish::export";
+constexpr auto kReadyLimit = std::chrono::seconds(30);
+
+bool can_bind(unsigned short port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The inner server on a thread and runtime of its own, never joined.
+void start_inner_server(config::ServeArgs args) {
+    std::thread([args = std::move(args)]() mutable {
+        auto runtime = utils::Runtime::create();
+        if (!runtime) {
+            std::fprintf(stderr, "inner server: %s\n", runtime.error().to_string().c_str());
+            return;
+        }
+        LOG_INFO(kTarget, "server inner strart, listen {}", args.listen);
+        std::string listen = args.listen;
+        auto served = preview::serve(std::move(args), false, runtime->get());
+        if (served) {
+            LOG_ERROR(kTarget, "inner server unexpect exit!");
+        } else {
+            std::fprintf(stderr, "inner server %s: %s\n", listen.c_str(), served.error().to_string().c_str());
+        }
+    }).detach();
+}
+
+utils::Result<void> wait_ready(const std::string& listen, std::chrono::steady_clock::time_point started) {
+    const std::string ping = "http://" + listen + "/state/ping";
+    const auto until = started + kReadyLimit;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return utils::fail("deadline has elapsed");
+        http::ClientOptions options;
+        options.total_timeout = left;
+        auto res = http::fetch(http::Request{.url = ping}, options);
+        if (res && res->status == 200) return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void log_report(const UrlQueue& queue) {
+    if (queue.has_failed()) {
+        LOG_ERROR(kTarget, "failed list:");
+        for (const auto& [status, url] : queue.failed) {
+            std::string_view rest = url;
+            while (rest.starts_with(queue.origin())) rest.remove_prefix(queue.origin().size());
+            LOG_ERROR(kTarget, "err{} {}", status, rest);
+        }
+    }
+    LOG_INFO(kTarget, "summary:");
+    LOG_INFO(kTarget, "success\t{}", queue.downloaded_count());
+    std::map<std::uint16_t, std::size_t> per_status;
+    for (const auto& [status, url] : queue.failed) ++per_status[status];
+    for (const auto& [status, count] : per_status) LOG_ERROR(kTarget, "err{}\t{}", status, count);
+}
+
+}  // namespace
+
+std::optional<unsigned short> available_port() {
+    for (unsigned port = 1025; port <= 65534; ++port)
+        if (can_bind(static_cast<unsigned short>(port))) return static_cast<unsigned short>(port);
+    return std::nullopt;
+}
+
+utils::Result<void> remove_json_files(const std::string& dist_dir) {
+    std::string dir = dist_dir;
+    while (dir.size() > 1 && dir.ends_with('/')) dir.pop_back();
+    if (dir.empty() || fs::path(dir).lexically_normal() == "/")
+        return utils::fail("refuse to clean the distribution directory: " + dist_dir);
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return {};  // nothing written, nothing to clean
+    std::vector<fs::path> matches;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (it->path().filename().string().ends_with(".json")) matches.push_back(it->path());
+    }
+    for (const auto& path : matches) {
+        // remove_all takes a link itself away, never what it points to.
+        fs::remove_all(path, ec);
+        if (ec) return utils::fail(utils::Error::from_code(ec).context("remove " + path.string() + " failed"));
+    }
+    return {};
+}
+
+utils::Result<bool> export_all(config::ServeArgs args) {
+    auto port = available_port();
+    if (!port) return utils::fail("no available port found");
+    args.listen = "127.0.0.1:" + std::to_string(*port);
+    const std::string origin = "http://" + args.listen;
+
+    start_inner_server(args);
+    auto started = std::chrono::steady_clock::now();
+    if (auto ready = wait_ready(args.listen, started); !ready) return std::unexpected(std::move(ready.error()));
+
+    UrlQueue queue = TRY(UrlQueue::create(args.start_urls.value_or(std::vector<std::string>{}), origin,
+                                          args.base_prefix, args.stop_urls));
+    auto client = http::Client::create(page_client_options());
+    if (!client) return utils::fail(client.error().to_error());
+    while (auto url = queue.pop())
+        if (auto done = download_page(*url, queue, args, *client); !done) return std::unexpected(std::move(done.error()));
+
+    log_report(queue);
+    if (auto cleaned = remove_json_files(args.dist_dir); !cleaned) return std::unexpected(std::move(cleaned.error()));
+    return !queue.has_failed();
+}
+
+}  // namespace export_
