@@ -1,12 +1,11 @@
 // The nesting bound of values: deep JSON text is refused when read, the renderer does
 // not build deeper arrays, and every walk over a value at the bound fits a small stack.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <functional>
 #include <string>
 
 #include "template-engine/tests/render_test_helpers.hpp"
+#include "template-engine/tests/small_stack.hpp"
 
 namespace {
 
@@ -22,21 +21,6 @@ std::string nested(size_t depth, std::string_view open = "[", std::string_view c
     text += inner;
     for (size_t i = 0; i < depth; ++i) text += close;
     return text;
-}
-
-// Runs `body` on a thread with a stack of `bytes`.
-void on_stack(size_t bytes, const std::function<void()>& body) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
-    pthread_t thread;
-    auto run = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
 }
 
 TEST(ValueDepth, DeepJsonTextIsRefused) {
@@ -100,7 +84,7 @@ TEST(ValueDepth, TemplatesCannotBuildDeeperArrays) {
 TEST(ValueDepth, WalksAtTheBoundFitAOneMegabyteStack) {
     const std::string arrays = nested(kMaxDepth - 1);
     const std::string objects = nested((kMaxDepth - 1) / 2, "{\"k\": [", "]}", "-1");
-    on_stack(1 << 20, [&] {
+    temra::test_stack::on_stack(temra::test_stack::kOneMegabyte, [&] {
         for (const std::string& text : {arrays, objects}) {
             auto r = parse_json(text);
             ASSERT_TRUE(r) << r.error.message;

@@ -10,6 +10,7 @@ namespace temra::peg {
 enum class FailureCause {
     NoMatch,   // the entry rule did not match; `expected` / `unexpected` say why
     TooDeep,   // rule calls nested deeper than the runtime's depth limit at `pos`
+    StackFull, // rule calls nested until the thread's stack was nearly used up, at `pos`
 };
 
 template <class R>

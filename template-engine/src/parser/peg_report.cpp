@@ -97,4 +97,6 @@ std::string too_deep_message(std::size_t limit) {
     return fmt::format("nesting too deep: the parser allows at most {} nested grammar rules", limit);
 }
 
+std::string stack_full_message() { return "nesting too deep: the thread's stack is nearly used up"; }
+
 }  // namespace temra::peg

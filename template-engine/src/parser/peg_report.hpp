@@ -36,12 +36,15 @@ std::string position_report(std::string_view source, std::size_t pos, std::strin
 
 // The message of a run stopped by the depth limit.
 std::string too_deep_message(std::size_t limit);
+// The message of a run stopped because the thread's stack was nearly used up.
+std::string stack_full_message();
 
 // The report of a failure record, rules written by `name(rule)`.
 template <class R, class NameFn>
 std::string standard_report(std::string_view source, const Failure<R>& failure, NameFn&& name) {
     if (failure.cause == FailureCause::TooDeep)
         return position_report(source, failure.pos, too_deep_message(failure.depth_limit));
+    if (failure.cause == FailureCause::StackFull) return position_report(source, failure.pos, stack_full_message());
     std::vector<std::string_view> expected;
     std::vector<std::string_view> unexpected;
     for (R r : failure.expected) expected.push_back(name(r));

@@ -15,6 +15,7 @@
 
 #include "template-engine/src/parser/peg_failure.hpp"
 #include "template-engine/src/parser/peg_spans.hpp"
+#include "template-engine/src/stack_room.hpp"
 
 namespace temra::peg {
 
@@ -42,7 +43,8 @@ public:
 
     // `memoize` switches the result memo of `memo_rule` on (off: every call runs).
     State(std::string_view source, WhitespaceFn whitespace, std::size_t max_depth, bool memoize = true)
-        : src_(source), whitespace_(whitespace), max_depth_(max_depth), memoize_(memoize) {
+        : src_(source), whitespace_(whitespace), max_depth_(max_depth), stack_floor_(stack_room::floor()),
+          memoize_(memoize) {
         spans_.reserve(source.size() / 4 + 16);
     }
 
@@ -73,7 +75,7 @@ public:
     template <Kind K, class P>
     bool rule(std::uint16_t id, const P& body) {
         if (stopped_) return false;
-        if (depth_ >= max_depth_) {
+        if (depth_ >= max_depth_ || stack_room::below(stack_floor_)) {
             stop_too_deep();
             return false;
         }
@@ -202,6 +204,8 @@ public:
 
     // ---- results ----
     bool stopped() const { return stopped_; }
+    // The run was stopped by the stack's room rather than by the depth limit.
+    bool stopped_by_stack() const { return stopped_by_stack_; }
     std::size_t stop_pos() const { return stop_pos_; }
     std::size_t max_depth() const { return max_depth_; }
     std::vector<SpanNode> take_spans() { return std::move(spans_); }
@@ -333,6 +337,7 @@ private:
     void stop_too_deep() {
         stopped_ = true;
         stop_pos_ = pos_;
+        stopped_by_stack_ = depth_ < max_depth_;
     }
 
     static std::vector<std::uint16_t> sorted_unique(std::vector<std::uint16_t> v) {
@@ -344,6 +349,7 @@ private:
     std::string_view src_;
     WhitespaceFn whitespace_;
     std::size_t max_depth_;
+    std::uintptr_t stack_floor_;
     std::size_t pos_ = 0;
     std::size_t depth_ = 0;
     Context ctx_ = Context::NonAtomic;
@@ -353,6 +359,7 @@ private:
     std::vector<std::uint16_t> pos_attempts_;
     std::vector<std::uint16_t> neg_attempts_;
     bool stopped_ = false;
+    bool stopped_by_stack_ = false;
     std::size_t stop_pos_ = 0;
 
     // Result memo of memo_rule, and what the innermost memoized run did so far.

@@ -52,7 +52,7 @@ std::expected<ParseTree, Failure> run(Rule rule, std::string_view text, bool mem
     if (state.stopped()) {
         Failure failure;
         failure.pos = state.stop_pos();
-        failure.cause = peg::FailureCause::TooDeep;
+        failure.cause = state.stopped_by_stack() ? peg::FailureCause::StackFull : peg::FailureCause::TooDeep;
         failure.depth_limit = state.max_depth();
         return std::unexpected(std::move(failure));
     }

@@ -26,7 +26,8 @@ Processor::Processor(const Template& tpl, const Temra& temra, const Context& con
       temra_(temra),
       call_stack_(context, tpl),
       context_(context),
-      should_escape_(should_escape) {
+      should_escape_(should_escape),
+      stack_floor_(stack_room::floor()) {
     if (!tpl.ancestors.empty()) {
         root_ = temra.get_template(tpl.ancestors.back());
         if (!root_) defect("the root of an inheritance chain is not loaded");

@@ -15,6 +15,7 @@
 #include "template-engine/src/extension/val.hpp"
 #include "template-engine/src/renderer/macros.hpp"
 #include "template-engine/src/renderer/number.hpp"
+#include "template-engine/src/stack_room.hpp"
 #include "template-engine/src/template.hpp"
 
 namespace temra {
@@ -32,6 +33,7 @@ struct BlockEntry {
     std::string_view block;
     std::string_view tpl;
     size_t level;
+    size_t call_depth;  // the include / macro frame the block renders in
 };
 
 class Processor {
@@ -100,6 +102,10 @@ private:
     size_t body_depth_ = 0;
     // Set once a nesting limit has failed; that failure is never swallowed by a condition.
     bool depth_exceeded_ = false;
+    // Nested bodies and expressions stop below this address (see stack_room.hpp).
+    std::uintptr_t stack_floor_;
+    // Fails the render (as a nesting limit) when the thread's stack is nearly used up.
+    Result<void> check_stack_room();
     // The context entries whose names begin with "__", handed to every filter and
     // function call by reference.
     std::vector<std::pair<std::string_view, const Json*>> page_context_;

@@ -28,6 +28,7 @@ Result<Val> Processor::eval_no_escape(const ast::Expr& expr) {
 }
 
 Result<Val> Processor::eval_expression(const ast::Expr& expr) {
+    if (auto room = check_stack_room(); !room) return std::unexpected(std::move(room.error()));
     bool escape = false;
     Result<Val> v = eval_unescaped(expr, escape);
     if (!v || !escape) return v;

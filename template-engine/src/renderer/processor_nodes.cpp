@@ -9,12 +9,20 @@
 
 namespace temra {
 
+Result<void> Processor::check_stack_room() {
+    if (!stack_room::below(stack_floor_)) return {};
+    depth_exceeded_ = true;
+    return std::unexpected(Error::msg(fmt::format("Tags of '{}' are nested too deeply: the thread's stack is nearly used up",
+                                                  call_stack_.active_template().name)));
+}
+
 Result<void> Processor::render_body(const ast::NodeList& nodes, std::string& out) {
     if (body_depth_ >= kMaxBodyDepth) {
         depth_exceeded_ = true;
         return std::unexpected(Error::msg(fmt::format("Tags of '{}' are nested more than {} levels deep",
                                                       call_stack_.active_template().name, kMaxBodyDepth)));
     }
+    if (auto room = check_stack_room(); !room) return room;
     ++body_depth_;
     struct Leave {
         size_t& depth;
@@ -187,7 +195,17 @@ Result<void> Processor::render_block(const ast::Block& block, std::string& out) 
         auto chain = t.block_chains.find(block.name);
         if (chain == t.block_chains.end()) continue;
         const ast::Block& def = chain->second.front().second;
-        block_stack_.push_back({block.name, t.name, level});
+        // A block reached again from inside its own body (through a filter section or an
+        // if branch, where the duplicate check does not look) would recurse for ever.
+        for (const BlockEntry& open : block_stack_) {
+            if (open.block == block.name && open.tpl == t.name && open.level == level &&
+                open.call_depth == call_stack_.call_depth()) {
+                depth_exceeded_ = true;
+                return std::unexpected(Error::msg(
+                    fmt::format("Block `{}` of '{}' renders itself again while it is rendering", block.name, t.name)));
+            }
+        }
+        block_stack_.push_back({block.name, t.name, level, call_stack_.call_depth()});
         if (Result<void> r = render_body(def.body, out); !r) return r;
         block_stack_.pop_back();
         return {};
@@ -205,7 +223,7 @@ Result<void> Processor::render_super(std::string& out) {
             auto chain = t.block_chains.find(std::string(entry.block));
             if (chain == t.block_chains.end()) continue;
             const ast::Block& def = chain->second.front().second;
-            block_stack_.push_back({entry.block, t.name, next});
+            block_stack_.push_back({entry.block, t.name, next, call_stack_.call_depth()});
             if (Result<void> r = render_body(def.body, out); !r) return r;
             block_stack_.pop_back();
             return {};

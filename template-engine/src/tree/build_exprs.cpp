@@ -233,6 +233,7 @@ Result<Expr> parse_logic_val(Pair pair) {
 }
 
 Result<Expr> parse_logic_expr(Pair pair) {
+    if (stack_nearly_full()) return std::unexpected(stack_full_error());
     switch (pair.rule()) {
         case Rule::logic_val: return parse_logic_val(pair);
         case Rule::logic_expr:

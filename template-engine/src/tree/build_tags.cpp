@@ -179,6 +179,7 @@ WS delimiters_ws(Pair tag) {
 // frame holds no node of its own: bodies nest through here once per level, and the
 // grammar admits about a thousand levels.
 Result<Node> content_item(Pair p) {
+    if (stack_nearly_full()) return std::unexpected(stack_full_error());
     switch (p.rule()) {
         case Rule::include_tag: return parse_include_tag(p);
         case Rule::variable_tag: return parse_variable_tag(p);

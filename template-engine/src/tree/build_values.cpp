@@ -6,11 +6,17 @@
 #include <fmt/format.h>
 
 #include "template-engine/src/tree/builder.hpp"
+#include "template-engine/src/stack_room.hpp"
+#include "template-engine/src/tree/builder_internal.hpp"
 #include "template-engine/src/tree/climber.hpp"
 
 namespace temra::parser {
 
 using namespace temra::ast;
+
+bool stack_nearly_full() { return stack_room::below(stack_room::floor()); }
+
+Error stack_full_error() { return Error::msg("Template nested too deeply: the thread's stack is nearly used up"); }
 
 void unreachable(std::string_view what) {
     if (what.empty()) {

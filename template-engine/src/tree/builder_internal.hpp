@@ -14,6 +14,11 @@
 
 namespace temra::parser {
 
+// The error of a build that nests so deep the thread's stack is nearly used up; nested
+// bodies and expressions check the room before they recurse.
+bool stack_nearly_full();
+Error stack_full_error();
+
 // Stops the program: "internal error: entered unreachable code[: what]".
 [[noreturn]] void unreachable(std::string_view what = {});
 
