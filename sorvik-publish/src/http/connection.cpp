@@ -9,9 +9,15 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <string_view>
+
+#include "sorvik-publish/src/http/h2_connection.hpp"
+#include "sorvik-publish/src/http/h2_limits.hpp"
+#include "sorvik-publish/src/http/h2_message.hpp"
 
 namespace http {
 
@@ -24,6 +30,9 @@ namespace net = boost::asio;
 constexpr auto kIdleTimeout = std::chrono::seconds(60);
 constexpr auto kWriteTimeout = std::chrono::seconds(300);
 constexpr std::uint64_t kBodyLimit = 1024 * 1024;
+// The request head, the same bound as an HTTP/2 header list.
+constexpr std::uint32_t kHeaderLimit = std::uint32_t(h2::kMaxHeaderList);
+constexpr std::string_view kPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
@@ -31,13 +40,34 @@ public:
         : stream_(std::move(socket)), handler_(std::move(handler)) {}
 
     void start() {
-        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->sniff(); });
     }
 
 private:
+    // Reads until the first bytes either are the HTTP/2 client preface (the connection
+    // goes over to HTTP/2) or cannot be (HTTP/1.1 parses what was read).
+    void sniff() {
+        stream_.expires_after(kIdleTimeout);
+        stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+            self->on_sniff(ec, n);
+        });
+    }
+
+    void on_sniff(beast::error_code ec, std::size_t n) {
+        if (ec) return close();
+        buffer_.commit(n);
+        const std::string_view seen(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+        const std::size_t k = std::min(seen.size(), kPreface.size());
+        if (seen.substr(0, k) != kPreface.substr(0, k)) return read();
+        if (seen.size() < kPreface.size()) return sniff();
+        stream_.expires_never();
+        start_h2_connection(stream_.release_socket(), handler_, std::string(seen));
+    }
+
     void read() {
         parser_.emplace();
         parser_->body_limit(kBodyLimit);
+        parser_->header_limit(kHeaderLimit);
         stream_.expires_after(kIdleTimeout);
         bh::async_read(stream_, buffer_, *parser_,
                        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
@@ -55,6 +85,12 @@ private:
                 close();
             }
             return;
+        }
+        if (auto settings = h2::upgrade_settings(parser_->get())) {
+            stream_.expires_never();
+            const std::string_view rest(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+            return start_h2_upgrade(stream_.release_socket(), handler_, std::string(rest), parser_->release(),
+                                    std::move(*settings));
         }
         Request req(parser_->release());
         const bool head = req.method() == Verb::head;
