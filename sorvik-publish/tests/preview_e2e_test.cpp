@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "sorvik-publish/tests/e2e_program.hpp"
+#include "sorvik-publish/tests/h2_curl_client.hpp"
 
 namespace {
 
@@ -208,6 +209,41 @@ TEST_F(PreviewE2E, AssetTagsAndAssetFiles) {
     EXPECT_EQ(css.header("content-type"), "text/css");
     EXPECT_EQ(css.body, "body { color: red; }\n");
     EXPECT_EQ(server_->get("/site/assets/none.css").status, 404u);
+}
+
+TEST_F(PreviewE2E, AnswersOverHttp2BothWays) {
+    struct Case {
+        std::string target;
+        test_h2::CurlOptions options;
+        unsigned status;
+        std::string body;  // the start of the body
+        test_h2::Headers headers;  // a value "" stands for an absent header
+    };
+    const std::vector<Case> cases = {
+        {"/site/page.html?_lang=en", {}, 200, "", {{"set-cookie", "__lang=en" + kCookieTail}}},
+        {"/site/page.html", {.cookie = "__lang=zh"}, 200, "", {{"set-cookie", ""}}},
+        {"/site/page.html", {.head = true}, 200, "", {{"content-type", "text/html; charset=utf-8"}}},
+        {"/site", {}, 307, "", {{"location", "/site/index.html"}}},
+        {"/site/missing.html", {}, 404, "ERRPAGE code=E404 msg=", {}},
+        {"/other", {}, 404, "Not Found", {}},
+        {"/site/assets/app.css", {}, 200, "body { color: red; }\n", {{"content-type", "text/css"}}},
+    };
+    for (auto way : {test_h2::Way::prior_knowledge, test_h2::Way::upgrade})
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(test_h2::way_name(way)) + " " + k.target);
+            auto a = test_h2::curl_get(server_->port, k.target, way, k.options);
+            EXPECT_TRUE(a.http2);
+            EXPECT_EQ(a.status, k.status);
+            EXPECT_TRUE(a.body.starts_with(k.body)) << a.body;
+            if (k.options.head) EXPECT_EQ(a.body, "");
+            for (const auto& [name, value] : k.headers)
+                EXPECT_EQ(a.header(name).value_or(""), value) << name;
+        }
+    // The language comes from the query or from the cookie, as over HTTP/1.1.
+    auto en = test_h2::curl_get(server_->port, "/site/page.html?_lang=en", test_h2::Way::prior_knowledge);
+    EXPECT_NE(en.body.find("lang=en\n"), std::string::npos) << en.body;
+    auto zh = test_h2::curl_get(server_->port, "/site/page.html", test_h2::Way::upgrade, {.cookie = "__lang=zh"});
+    EXPECT_NE(zh.body.find("lang=zh\n"), std::string::npos) << zh.body;
 }
 
 TEST(PreviewE2EOtherTheme, CdnPrefixBrokenErrorPageAndConfiguredLanguage) {

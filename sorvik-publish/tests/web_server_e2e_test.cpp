@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "sorvik-publish/tests/e2e_program.hpp"
+#include "sorvik-publish/tests/h2_curl_client.hpp"
+#include "sorvik-publish/tests/h2_test_peer.hpp"
 #include "sorvik-publish/tests/http_test_client.hpp"
 
 namespace {
@@ -99,6 +101,53 @@ TEST_F(WebServerE2E, OtherMethodsAre405) {
         EXPECT_EQ(a.status, 405u) << target;
         EXPECT_EQ(a.header("allow"), "GET,HEAD") << target;
     }
+}
+
+TEST_F(WebServerE2E, AnswersOverHttp2BothWays) {
+    struct Case {
+        std::string target;
+        bool head;
+        unsigned status;
+        std::string body;
+        std::optional<std::string> type, location, length;
+    };
+    const std::vector<Case> cases = {
+        {"/state/ping", false, 200, "PONG", "text/plain; charset=utf-8", std::nullopt, "4"},
+        {"/", false, 200, slurp(kFixture / "index.html"), "text/html", std::nullopt, std::nullopt},
+        {"/style.css", false, 200, slurp(kFixture / "style.css"), "text/css", std::nullopt, std::nullopt},
+        {"/logo", false, 200, slurp(kFixture / "logo"), "image/png", std::nullopt, std::nullopt},
+        {"/docs", false, 307, "", std::nullopt, "/docs/", std::nullopt},
+        {"/missing.html", false, 404, "", std::nullopt, std::nullopt, "0"},
+        {"/style.css", true, 200, "", "text/css", std::nullopt, std::to_string(slurp(kFixture / "style.css").size())},
+    };
+    for (auto way : {test_h2::Way::prior_knowledge, test_h2::Way::upgrade})
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(test_h2::way_name(way)) + " " + k.target);
+            auto a = test_h2::curl_get(port_, k.target, way, {.head = k.head});
+            EXPECT_TRUE(a.http2);
+            EXPECT_EQ(a.status, k.status);
+            EXPECT_EQ(a.body, k.body);
+            EXPECT_EQ(a.header("content-type"), k.type);
+            EXPECT_EQ(a.header("location"), k.location);
+            if (k.length) EXPECT_EQ(a.header("content-length"), k.length);
+        }
+}
+
+TEST_F(WebServerE2E, AFloodOrAMalformedFrameEndsOnlyThatConnection) {
+    std::string pings;
+    for (int i = 0; i < 2000; ++i) pings += test_h2::frame(0x6, 0, 0, std::string(8, '\0'));
+    test_h2::Connection other(port_);  // a second HTTP/2 client, open all along
+    test_h2::Peer peer;
+    for (const std::string& bad : {pings, test_h2::frame(0x0, 0, 0, "x")}) {
+        test_h2::Connection conn(port_);
+        conn.send(test_h2::preface() + bad);
+        EXPECT_TRUE(conn.closed_by_server());
+        auto id = peer.request("GET", "/state/ping");
+        ASSERT_TRUE(other.drive(peer, [&] { return peer.answers[id].closed; }));
+        EXPECT_EQ(peer.answers[id].body, "PONG");
+        EXPECT_EQ(test_h2::curl_get(port_, "/state/ping", test_h2::Way::prior_knowledge).body, "PONG");
+    }
+    EXPECT_TRUE(program_->running());
 }
 
 TEST(WebServerCommand, RefusesHostNameListenAddress) {

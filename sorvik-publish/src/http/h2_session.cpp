@@ -54,6 +54,11 @@ struct Callbacks {
         return NGHTTP2_ERR_CALLBACK_FAILURE;
     }
 
+    // A frame that carries nothing and ends nothing: only a flood sends many.
+    static bool is_empty(const nghttp2_frame_hd& hd) { return hd.length == 0 && !(hd.flags & NGHTTP2_FLAG_END_STREAM); }
+
+    // Counts every frame but DATA against its budget before the library acts on it;
+    // DATA frames are counted when received (the library reports no earlier).
     static int on_begin_frame(nghttp2_session* s, const nghttp2_frame_hd* hd, void* user) {
         Session& me = self(user);
         const auto now = Clock::now();
@@ -67,10 +72,9 @@ struct Callbacks {
             case NGHTTP2_WINDOW_UPDATE:
                 ok = me.housekeeping_.take(now);
                 break;
-            case NGHTTP2_DATA:
             case NGHTTP2_HEADERS:
             case NGHTTP2_CONTINUATION:
-                if (hd->length == 0 && !(hd->flags & NGHTTP2_FLAG_END_STREAM)) ok = me.empty_.take(now);
+                ok = !is_empty(*hd) || me.empty_.take(now);
                 break;
             default:
                 break;
@@ -115,9 +119,11 @@ struct Callbacks {
     }
 
     static int on_frame_recv(nghttp2_session* s, const nghttp2_frame* frame, void* user) {
+        Session& me = self(user);
+        if (frame->hd.type == NGHTTP2_DATA && is_empty(frame->hd) && !me.empty_.take(Clock::now()))
+            return calm_down(s, me);
         if (frame->hd.type != NGHTTP2_HEADERS && frame->hd.type != NGHTTP2_DATA) return 0;
         if (!(frame->hd.flags & NGHTTP2_FLAG_END_STREAM)) return 0;
-        Session& me = self(user);
         const std::int32_t id = frame->hd.stream_id;
         auto* st = static_cast<Session::Stream*>(nghttp2_session_get_stream_user_data(s, id));
         if (!st || st->answered) return 0;

@@ -1,7 +1,9 @@
 #pragma once
-// HTTP/1.1 server over Boost.Beast. The accept loop runs on the calling thread; each
-// connection runs on the io_context's worker threads, reading requests one after the
-// other on a kept-alive connection and answering each through the handler. HEAD is
+// HTTP/1.1 server over Boost.Beast, with cleartext HTTP/2 on the same port (a connection
+// that opens with the HTTP/2 preface, or an "Upgrade: h2c" request). The accept loop runs
+// on the calling thread; each connection runs on the io_context's worker threads,
+// reading requests one after the other on a kept-alive HTTP/1.1 connection, or answering
+// the streams of an HTTP/2 connection in parallel, each through the handler. HEAD is
 // answered with the GET answer's headers (Content-Length included) and no body.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
