@@ -19,6 +19,7 @@ namespace {
 }  // namespace
 
 Result<bool> Processor::eval_as_bool(const ast::Expr& expr) {
+    if (auto room = check_stack_room(); !room) return std::unexpected(std::move(room.error()));
     using K = ast::ExprKind;
     const ast::ExprVal& val = expr.val;
     bool truth = false;
@@ -217,6 +218,7 @@ Result<std::optional<Num>> Processor::eval_expr_as_number(const ast::Expr& expr)
 }
 
 Result<std::optional<Num>> Processor::eval_as_number(const ast::ExprVal& val) {
+    if (auto room = check_stack_room(); !room) return std::unexpected(std::move(room.error()));
     using K = ast::ExprKind;
     switch (val.kind()) {
         case K::Int:

@@ -211,6 +211,7 @@ MathOp math_op(Rule r) {
 }  // namespace
 
 Result<ExprVal> parse_basic_expression(Pair pair) {
+    if (stack_nearly_full()) return std::unexpected(stack_full_error());
     switch (pair.rule()) {
         case Rule::int_: {
             auto v = parse_int_literal(pair.text());
