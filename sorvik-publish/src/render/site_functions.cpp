@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "sorvik-publish/src/tpl_extend/media_functions.hpp"
 #include "sorvik-publish/src/tpl_extend/post_functions.hpp"
 
 namespace render {
@@ -13,6 +14,8 @@ temra::Temra site_functions() {
     set.register_function("post_meta", std::make_shared<const tpl_extend::FuncPostMeta>());
     set.register_function("post_detail", std::make_shared<const tpl_extend::FuncPostDetail>());
     set.register_function("post_exist", std::make_shared<const tpl_extend::FuncPostExist>());
+    set.register_function("media_dimension", temra::make_function(tpl_extend::image_dimension));
+    set.register_filter("thumbnail", temra::make_filter(tpl_extend::thumbnail_filter));
     return set;
 }
 
