@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "base/src/error.hpp"
 #include "template-engine/src/debug_text.hpp"
 
 namespace temra {
@@ -23,22 +22,6 @@ public:
 private:
     std::string display_;
     CausePtr source_;
-};
-
-// One level of an application error's chain; the levels below it are its cause.
-class AppErrorCause final : public ErrorCause {
-public:
-    AppErrorCause(std::vector<std::string> chain, size_t level) : chain_(std::move(chain)), level_(level) {}
-    std::string display() const override { return chain_[level_]; }
-    std::string debug() const override { return fmt::format("Error({})", debug::quote_list(chain_)); }
-    CausePtr source() const override {
-        if (level_ + 1 >= chain_.size()) return nullptr;
-        return std::make_shared<AppErrorCause>(chain_, level_ + 1);
-    }
-
-private:
-    std::vector<std::string> chain_;
-    size_t level_;
 };
 
 class JsonCause final : public ErrorCause {
@@ -75,7 +58,6 @@ Error Error::chain(std::string_view message, CausePtr cause) {
     return Error(error_kind::Msg{std::string(message)}, std::move(cause));
 }
 Error Error::chain(std::string_view message, Error cause) { return chain(message, cause_of(std::move(cause))); }
-Error Error::chain(std::string_view message, const utils::Error& cause) { return chain(message, cause_of(cause)); }
 Error Error::chain(std::string_view message, const nlohmann::json::exception& cause) {
     return chain(message, cause_of(cause));
 }
@@ -170,7 +152,6 @@ std::string Error::debug() const {
 }
 
 CausePtr cause_of(Error error) { return std::make_shared<const Error>(std::move(error)); }
-CausePtr cause_of(const utils::Error& error) { return std::make_shared<const AppErrorCause>(error.chain(), 0); }
 CausePtr cause_of(const nlohmann::json::exception& error) {
     return std::make_shared<const JsonCause>(to_json_error(error));
 }

@@ -13,10 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-namespace utils {
-class Error;
-}
-
 namespace temra {
 
 // Anything that can stand in an error's cause chain: display text, debug text and its
@@ -129,7 +125,6 @@ public:
     // Msg holding the text, over a cause.
     static Error chain(std::string_view message, CausePtr cause);
     static Error chain(std::string_view message, Error cause);
-    static Error chain(std::string_view message, const utils::Error& cause);
     static Error chain(std::string_view message, const nlohmann::json::exception& cause);
     static Error chain(std::string_view message, std::error_code cause);
 
@@ -162,7 +157,6 @@ using Result = std::expected<T, Error>;
 
 // Cause adapters for the error values the system chains under engine errors.
 CausePtr cause_of(Error error);
-CausePtr cause_of(const utils::Error& error);
 CausePtr cause_of(const nlohmann::json::exception& error);
 CausePtr cause_of(std::error_code code);
 // A cause that is only a text (and an optional cause of its own).

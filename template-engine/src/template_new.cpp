@@ -2,13 +2,13 @@
 // (and tested) without the parser.
 #include "template-engine/src/template.hpp"
 #include "template-engine/src/tree/builder.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra {
 
 Result<Template> Template::new_(std::string_view name, std::optional<std::string> path, std::string_view source) {
-    auto nodes = parser::parse(source);
-    if (!nodes) return std::unexpected(std::move(nodes.error()));
-    return from_nodes(name, std::move(path), std::move(*nodes));
+    auto nodes = TEMRA_TRY(parser::parse(source));
+    return from_nodes(name, std::move(path), std::move(nodes));
 }
 
 }  // namespace temra

@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/src/error.hpp"
 #include "template-engine/src/errors.hpp"
 
 namespace {
@@ -48,12 +47,6 @@ TEST(EngineErrors, ChainingAndMsg) {
     Error flattened = Error::msg(chained);
     EXPECT_EQ(flattened.display(), "outer");
     EXPECT_FALSE(flattened.source());
-
-    Error app = Error::chain("loading data", utils::Error("disk").context("reading x"));
-    ASSERT_TRUE(app.source());
-    EXPECT_EQ(app.source()->display(), "reading x");
-    ASSERT_TRUE(app.source()->source());
-    EXPECT_EQ(app.source()->source()->display(), "disk");
 }
 
 TEST(EngineErrors, JsonAndIo) {

@@ -1,6 +1,7 @@
 #include "template-engine/src/builtins/filter_date.hpp"
 
 #include "template-engine/src/date/format_date.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra::builtins::filters::common {
 
@@ -10,11 +11,10 @@ Result<Json> date(const Json& value, const Args& args) {
     auto pattern = temra::date::parse_format(format_arg->value_or(temra::date::kDefaultFormat));
     if (!pattern) return std::unexpected(Error::msg(pattern.error()));
 
-    auto timezone_arg = opt_string_arg("date", args, "timezone");
-    if (!timezone_arg) return std::unexpected(std::move(timezone_arg.error()));
+    auto timezone_arg = TEMRA_TRY(opt_string_arg("date", args, "timezone"));
     const ::date::time_zone* zone = nullptr;
-    if (*timezone_arg) {
-        auto found = temra::date::find_zone(**timezone_arg);
+    if (timezone_arg) {
+        auto found = temra::date::find_zone(*timezone_arg);
         if (!found) return std::unexpected(Error::msg(found.error()));
         zone = *found;
     }

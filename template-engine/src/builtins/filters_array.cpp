@@ -10,6 +10,7 @@
 
 #include "template-engine/src/builtins/sort_unique.hpp"
 #include "template-engine/src/context.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra::builtins::filters::array {
 namespace {
@@ -36,11 +37,10 @@ struct KeyPath {
 };
 
 Result<KeyPath> key_path(std::string_view filter, const Args& args) {
-    auto attribute = opt_string_arg(filter, args, "attribute");
-    if (!attribute) return std::unexpected(std::move(attribute.error()));
+    auto attribute = TEMRA_TRY(opt_string_arg(filter, args, "attribute"));
     KeyPath path;
-    if (*attribute && !(*attribute)->empty()) {
-        path.text = **attribute;
+    if (attribute && !attribute->empty()) {
+        path.text = *attribute;
         path.pointer = get_json_pointer(path.text);
     }
     return path;
@@ -48,9 +48,8 @@ Result<KeyPath> key_path(std::string_view filter, const Args& args) {
 
 // The required `attribute` of `group_by`, `filter` and `map`, always as a pointer.
 Result<std::string> required_pointer(std::string_view filter, const Args& args, std::string_view missing) {
-    auto attribute = required_string_arg(filter, args, "attribute", missing);
-    if (!attribute) return std::unexpected(std::move(attribute.error()));
-    return get_json_pointer(*attribute);
+    auto attribute = TEMRA_TRY(required_string_arg(filter, args, "attribute", missing));
+    return get_json_pointer(attribute);
 }
 
 // The JSON kind for the "multiple types" check; the integer kinds and floats are one.
@@ -77,39 +76,34 @@ std::uint64_t slice_index(double x, std::uint64_t len) {
 }  // namespace
 
 Result<Json> first(const Json& value, const Args&) {
-    auto array = array_value("first", value);
-    if (!array) return std::unexpected(std::move(array.error()));
-    if ((*array)->empty()) return Json("");
-    return (*array)->front();
+    auto array = TEMRA_TRY(array_value("first", value));
+    if (array->empty()) return Json("");
+    return array->front();
 }
 
 Result<Json> last(const Json& value, const Args&) {
-    auto array = array_value("last", value);
-    if (!array) return std::unexpected(std::move(array.error()));
-    if ((*array)->empty()) return Json("");
-    return (*array)->back();
+    auto array = TEMRA_TRY(array_value("last", value));
+    if (array->empty()) return Json("");
+    return array->back();
 }
 
 Result<Json> nth(const Json& value, const Args& args) {
-    auto array = array_value("nth", value);
-    if (!array) return std::unexpected(std::move(array.error()));
-    if ((*array)->empty()) return Json("");
+    auto array = TEMRA_TRY(array_value("nth", value));
+    if (array->empty()) return Json("");
     auto n = opt_usize_arg("nth", args, "n");
     if (!n) return std::unexpected(std::move(n.error()));
     if (!*n) return std::unexpected(Error::msg("The `nth` filter has to have an `n` argument"));
-    if (**n >= (*array)->size()) return Json("");
-    return (**array)[**n];
+    if (**n >= array->size()) return Json("");
+    return (*array)[**n];
 }
 
 Result<Json> join(const Json& value, const Args& args) {
-    auto array = array_value("join", value);
-    if (!array) return std::unexpected(std::move(array.error()));
-    auto sep = opt_string_arg("join", args, "sep");
-    if (!sep) return std::unexpected(std::move(sep.error()));
+    auto array = TEMRA_TRY(array_value("join", value));
+    auto sep = TEMRA_TRY(opt_string_arg("join", args, "sep"));
     std::string out;
     bool first_element = true;
-    for (const Json& element : **array) {
-        if (!first_element && *sep) out += **sep;
+    for (const Json& element : *array) {
+        if (!first_element && sep) out += *sep;
         first_element = false;
         value::append_output(out, element);
     }
@@ -124,15 +118,13 @@ Result<Json> sort(const Json& value, const Args& args) {
     if (!path) return std::unexpected(std::move(path.error()));
     const Json* first_key = key_of((*array)->front(), path->pointer);
     if (!first_key) return std::unexpected(no_field(path->text));
-    auto strategy = get_sort_strategy_for_type(*first_key);
-    if (!strategy) return std::unexpected(std::move(strategy.error()));
+    auto strategy = TEMRA_TRY(get_sort_strategy_for_type(*first_key));
     for (const Json& element : **array) {
         const Json* key = key_of(element, path->pointer);
         if (!key) return std::unexpected(no_field(path->text));
-        auto added = (*strategy)->try_add_pair(element, *key);
-        if (!added) return std::unexpected(std::move(added.error()));
+        TEMRA_TRY(strategy->try_add_pair(element, *key));
     }
-    return Json((*strategy)->sort());
+    return Json(strategy->sort());
 }
 
 Result<Json> unique(const Json& value, const Args& args) {
@@ -149,17 +141,15 @@ Result<Json> unique(const Json& value, const Args& args) {
     if (!path) return std::unexpected(std::move(path.error()));
     const Json* first_key = key_of((*array)->front(), path->pointer);
     if (!first_key) return std::unexpected(no_field(path->text));
-    auto strategy = get_unique_strategy_for_type(*first_key, case_sensitive);
-    if (!strategy) return std::unexpected(std::move(strategy.error()));
+    auto strategy = TEMRA_TRY(get_unique_strategy_for_type(*first_key, case_sensitive));
     const int kind = kind_of(*first_key);
     Json kept = Json::array();
     for (const Json& element : **array) {
         const Json* key = key_of(element, path->pointer);
         if (!key) continue;
         if (kind_of(*key) != kind) return std::unexpected(Error::msg("unique filter can't compare multiple types"));
-        auto fresh = (*strategy)->insert(*key);
-        if (!fresh) return std::unexpected(std::move(fresh.error()));
-        if (*fresh) kept.push_back(element);
+        auto fresh = TEMRA_TRY(strategy->insert(*key));
+        if (fresh) kept.push_back(element);
     }
     return kept;
 }
@@ -168,13 +158,11 @@ Result<Json> slice(const Json& value, const Args& args) {
     auto array = array_value("slice", value);
     if (!array) return std::unexpected(std::move(array.error()));
     if ((*array)->empty()) return Json::array();
-    auto start_arg = opt_f64_arg("slice", args, "start");
-    if (!start_arg) return std::unexpected(std::move(start_arg.error()));
-    auto end_arg = opt_f64_arg("slice", args, "end");
-    if (!end_arg) return std::unexpected(std::move(end_arg.error()));
+    auto start_arg = TEMRA_TRY(opt_f64_arg("slice", args, "start"));
+    auto end_arg = TEMRA_TRY(opt_f64_arg("slice", args, "end"));
     const std::uint64_t len = (*array)->size();
-    std::uint64_t start = *start_arg ? slice_index(**start_arg, len) : 0;
-    std::uint64_t end = *end_arg ? std::min(slice_index(**end_arg, len), len) : len;
+    std::uint64_t start = start_arg ? slice_index(*start_arg, len) : 0;
+    std::uint64_t end = end_arg ? std::min(slice_index(*end_arg, len), len) : len;
     Json out = Json::array();
     if (start >= end) return out;
     for (std::uint64_t i = start; i < end; ++i) out.push_back((**array)[i]);
@@ -204,14 +192,13 @@ Result<Json> filter(const Json& value, const Args& args) {
     auto array = array_value("filter", value);
     if (!array) return std::unexpected(std::move(array.error()));
     if ((*array)->empty()) return Json::array();
-    auto pointer = required_pointer("filter", args, "The `filter` filter has to have an `attribute` argument");
-    if (!pointer) return std::unexpected(std::move(pointer.error()));
+    auto pointer = TEMRA_TRY(required_pointer("filter", args, "The `filter` filter has to have an `attribute` argument"));
     static const Json null_value;
     const Json* wanted = find_arg(args, "value");
     if (!wanted) wanted = &null_value;
     Json kept = Json::array();
     for (const Json& element : **array) {
-        const Json* key = value::pointer_lookup(element, *pointer);
+        const Json* key = value::pointer_lookup(element, pointer);
         if (!key) key = &null_value;
         bool passes = wanted->is_null() ? !key->is_null() : value::json_equal(*key, *wanted);
         if (passes) kept.push_back(element);
@@ -223,22 +210,20 @@ Result<Json> map(const Json& value, const Args& args) {
     auto array = array_value("map", value);
     if (!array) return std::unexpected(std::move(array.error()));
     if ((*array)->empty()) return Json::array();
-    auto pointer = required_pointer("map", args, "The `map` filter has to have an `attribute` argument");
-    if (!pointer) return std::unexpected(std::move(pointer.error()));
+    auto pointer = TEMRA_TRY(required_pointer("map", args, "The `map` filter has to have an `attribute` argument"));
     Json values = Json::array();
     for (const Json& element : **array) {
-        const Json* key = value::pointer_lookup(element, *pointer);
+        const Json* key = value::pointer_lookup(element, pointer);
         if (key && !key->is_null()) values.push_back(*key);
     }
     return values;
 }
 
 Result<Json> concat(const Json& value, const Args& args) {
-    auto array = array_value("concat", value);
-    if (!array) return std::unexpected(std::move(array.error()));
+    auto array = TEMRA_TRY(array_value("concat", value));
     const Json* with = find_arg(args, "with");
     if (!with) return std::unexpected(Error::msg("The `concat` filter has to have a `with` argument"));
-    Json out = **array;
+    Json out = *array;
     if (const Json::array_t* more = value::as_array(*with)) {
         for (const Json& element : *more) out.push_back(element);
     } else {

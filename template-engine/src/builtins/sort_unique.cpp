@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "template-engine/src/unicode/unicode.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra::builtins {
 namespace {
@@ -20,9 +21,8 @@ template <class K>
 class SortPairs final : public SortStrategy {
 public:
     Result<void> try_add_pair(const Json& element, const Json& key) override {
-        auto taken = K::get_value(key);
-        if (!taken) return std::unexpected(std::move(taken.error()));
-        pairs_.emplace_back(element, std::move(*taken));
+        auto taken = TEMRA_TRY(K::get_value(key));
+        pairs_.emplace_back(element, std::move(taken));
         return {};
     }
 

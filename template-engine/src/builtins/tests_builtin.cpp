@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "template-engine/src/regex/regex.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra::builtins::testers {
 namespace {
@@ -16,8 +17,7 @@ Error fail(std::string message) { return Error::msg(message); }
 
 // The argument-count and presence checks every value-reading test starts with.
 Result<const Json*> checked_value(std::string_view tester, size_t max, const Json* value, const TestArgs& args) {
-    auto allowed = number_args_allowed(tester, max, args.size());
-    if (!allowed) return std::unexpected(std::move(allowed.error()));
+    TEMRA_TRY(number_args_allowed(tester, max, args.size()));
     if (!value) return std::unexpected(fail(fmt::format("Tester `{}` was called on an undefined variable", tester)));
     return value;
 }
@@ -27,9 +27,8 @@ const Json* first_arg(const TestArgs& args) { return args.empty() ? nullptr : &a
 // A kind test without arguments.
 template <class Pred>
 Result<bool> kind_test(std::string_view tester, const Json* value, const TestArgs& args, Pred pred) {
-    auto v = checked_value(tester, 0, value, args);
-    if (!v) return std::unexpected(std::move(v.error()));
-    return pred(**v);
+    auto v = TEMRA_TRY(checked_value(tester, 0, value, args));
+    return pred(*v);
 }
 
 // Whether the number has a non-zero remainder after division by 2.
@@ -42,13 +41,10 @@ Result<bool> is_odd(const Json& value) {
 // Value and first argument as text, for starting_with, ending_with and matching.
 Result<std::pair<std::string_view, std::string_view>> two_texts(std::string_view tester, const Json* value,
                                                                 const TestArgs& args) {
-    auto v = checked_value(tester, 1, value, args);
-    if (!v) return std::unexpected(std::move(v.error()));
-    auto text = extract_string(tester, kOnVariable, *v);
-    if (!text) return std::unexpected(std::move(text.error()));
-    auto needle = extract_string(tester, kWithParameter, first_arg(args));
-    if (!needle) return std::unexpected(std::move(needle.error()));
-    return std::pair{*text, *needle};
+    auto v = TEMRA_TRY(checked_value(tester, 1, value, args));
+    auto text = TEMRA_TRY(extract_string(tester, kOnVariable, v));
+    auto needle = TEMRA_TRY(extract_string(tester, kWithParameter, first_arg(args)));
+    return std::pair{text, needle};
 }
 
 }  // namespace
@@ -71,29 +67,24 @@ Result<std::string_view> extract_string(std::string_view tester, std::string_vie
 }
 
 Result<bool> defined(const Json* value, const TestArgs& args) {
-    auto allowed = number_args_allowed("defined", 0, args.size());
-    if (!allowed) return std::unexpected(std::move(allowed.error()));
+    TEMRA_TRY(number_args_allowed("defined", 0, args.size()));
     return value != nullptr;
 }
 
 Result<bool> undefined(const Json* value, const TestArgs& args) {
-    auto allowed = number_args_allowed("undefined", 0, args.size());
-    if (!allowed) return std::unexpected(std::move(allowed.error()));
+    TEMRA_TRY(number_args_allowed("undefined", 0, args.size()));
     return value == nullptr;
 }
 
 Result<bool> odd(const Json* value, const TestArgs& args) {
-    auto v = checked_value("odd", 0, value, args);
-    if (!v) return std::unexpected(std::move(v.error()));
-    return is_odd(**v);
+    auto v = TEMRA_TRY(checked_value("odd", 0, value, args));
+    return is_odd(*v);
 }
 
 Result<bool> even(const Json* value, const TestArgs& args) {
-    auto v = checked_value("even", 0, value, args);
-    if (!v) return std::unexpected(std::move(v.error()));
-    auto odd_answer = is_odd(**v);
-    if (!odd_answer) return std::unexpected(std::move(odd_answer.error()));
-    return !*odd_answer;
+    auto v = TEMRA_TRY(checked_value("even", 0, value, args));
+    auto odd_answer = TEMRA_TRY(is_odd(*v));
+    return !odd_answer;
 }
 
 Result<bool> string(const Json* value, const TestArgs& args) {
@@ -113,9 +104,8 @@ Result<bool> object(const Json* value, const TestArgs& args) {
 }
 
 Result<bool> divisibleby(const Json* value, const TestArgs& args) {
-    auto v = checked_value("divisibleby", 1, value, args);
-    if (!v) return std::unexpected(std::move(v.error()));
-    auto dividend = value::as_f64(**v);
+    auto v = TEMRA_TRY(checked_value("divisibleby", 1, value, args));
+    auto dividend = value::as_f64(*v);
     if (!dividend) return std::unexpected(fail("Tester `divisibleby` was called on a variable that isn't a number"));
     const Json* arg = first_arg(args);
     auto divisor = arg ? value::as_f64(*arg) : std::nullopt;
@@ -137,14 +127,12 @@ Result<bool> ending_with(const Json* value, const TestArgs& args) {
 }
 
 Result<bool> containing(const Json* value, const TestArgs& args) {
-    auto v = checked_value("containing", 1, value, args);
-    if (!v) return std::unexpected(std::move(v.error()));
-    const Json& haystack = **v;
+    auto v = TEMRA_TRY(checked_value("containing", 1, value, args));
+    const Json& haystack = *v;
     const Json* needle = first_arg(args);
     if (haystack.is_string()) {
-        auto text = extract_string("containing", kWithParameter, needle);
-        if (!text) return std::unexpected(std::move(text.error()));
-        return haystack.get_ref<const std::string&>().find(*text) != std::string::npos;
+        auto text = TEMRA_TRY(extract_string("containing", kWithParameter, needle));
+        return haystack.get_ref<const std::string&>().find(text) != std::string::npos;
     }
     if (haystack.is_array()) {
         if (!needle) return std::unexpected(fail("Tester `containing` was called on an array without a parameter"));
@@ -153,10 +141,9 @@ Result<bool> containing(const Json* value, const TestArgs& args) {
         return false;
     }
     if (haystack.is_object()) {
-        auto key = extract_string("containing", kWithParameter, needle);
-        if (!key) return std::unexpected(std::move(key.error()));
+        auto key = TEMRA_TRY(extract_string("containing", kWithParameter, needle));
         const auto& members = haystack.get_ref<const Json::object_t&>();
-        return members.find(std::string(*key)) != members.end();
+        return members.find(std::string(key)) != members.end();
     }
     return std::unexpected(fail("Tester `containing` can only be used on string, array or map"));
 }

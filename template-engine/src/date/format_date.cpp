@@ -1,4 +1,5 @@
 #include "template-engine/src/date/format_date.hpp"
+#include "template-engine/src/try.hpp"
 
 #include <fmt/format.h>
 
@@ -11,17 +12,14 @@ Result<DateTime> read_input(const DateInput& value, const ::date::time_zone* zon
 
 Result<std::string> format_date(const DateInput& value, std::string_view pattern,
                                 std::optional<std::string_view> timezone) {
-    auto compiled = parse_format(pattern);
-    if (!compiled) return std::unexpected(std::move(compiled.error()));
+    auto compiled = TEMRA_TRY(parse_format(pattern));
     const ::date::time_zone* zone = nullptr;
     if (timezone) {
-        auto found = find_zone(*timezone);
-        if (!found) return std::unexpected(std::move(found.error()));
-        zone = *found;
+        auto found = TEMRA_TRY(find_zone(*timezone));
+        zone = found;
     }
-    auto when = read_input(value, zone);
-    if (!when) return std::unexpected(std::move(when.error()));
-    return format(*when, *compiled);
+    auto when = TEMRA_TRY(read_input(value, zone));
+    return format(when, compiled);
 }
 
 std::string float_value_message(std::string_view number_json) {

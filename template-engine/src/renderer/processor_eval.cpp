@@ -8,6 +8,7 @@
 #include "template-engine/src/temra.hpp"
 #include "template-engine/src/utils.hpp"
 #include "template-engine/src/value/value.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra {
 
@@ -68,9 +69,8 @@ Result<void> Processor::write_expression(const ast::Expr& expr, std::string& out
         }
     }
     bool escape = false;
-    Result<Val> v = eval_unescaped(expr, escape);
-    if (!v) return std::unexpected(std::move(v.error()));
-    write_escaped(out, v->get(), escape);
+    auto v = TEMRA_TRY(eval_unescaped(expr, escape));
+    write_escaped(out, v.get(), escape);
     return {};
 }
 
@@ -129,21 +129,18 @@ Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool 
             break;
         }
         case K::Logic: {
-            Result<bool> b = eval_as_bool(expr);
-            if (!b) return std::unexpected(std::move(b.error()));
-            value = Val::own(Json(*b));
+            auto b = TEMRA_TRY(eval_as_bool(expr));
+            value = Val::own(Json(b));
             break;
         }
         case K::Test: {
-            Result<bool> b = eval_test(val.as_test());
-            if (!b) return std::unexpected(std::move(b.error()));
-            value = Val::own(Json(*b));
+            auto b = TEMRA_TRY(eval_test(val.as_test()));
+            value = Val::own(Json(b));
             break;
         }
         case K::In: {
-            Result<bool> b = eval_in_condition(val.as_in());
-            if (!b) return std::unexpected(std::move(b.error()));
-            value = Val::own(Json(*b));
+            auto b = TEMRA_TRY(eval_in_condition(val.as_in()));
+            value = Val::own(Json(b));
             break;
         }
         case K::MacroCall: {
@@ -155,23 +152,21 @@ Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool 
             break;
         }
         case K::FunctionCall: {
-            Result<Json> r = eval_temra_fn_call(val.as_function_call(), mark);
-            if (!r) return std::unexpected(std::move(r.error()));
-            value = Val::own(std::move(*r));
+            auto r = TEMRA_TRY(eval_temra_fn_call(val.as_function_call(), mark));
+            value = Val::own(std::move(r));
             break;
         }
         case K::Array: {
             Json::array_t items;
             items.reserve(val.as_array().size());
             for (const ast::Expr& item : val.as_array()) {
-                Result<Val> v = eval_expression(item);
-                if (!v) return std::unexpected(std::move(v.error()));
+                auto v = TEMRA_TRY(eval_expression(item));
                 // An array built around a value one level deeper each time (set in a loop)
                 // would grow past what the walks over values can recurse through.
-                if (value::deeper_than(v->get(), value::kMaxDepth - 1))
+                if (value::deeper_than(v.get(), value::kMaxDepth - 1))
                     return std::unexpected(Error::msg(fmt::format("An array in '{}' would nest more than {} levels deep",
                                                                   call_stack_.active_template().name, value::kMaxDepth)));
-                items.push_back(std::move(*v).into_owned());
+                items.push_back(std::move(v).into_owned());
             }
             value = Val::own(Json(std::move(items)));
             break;
@@ -184,9 +179,8 @@ Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool 
 
     for (const ast::FunctionCall& filter : expr.filters) {
         if (is_skipped_filter(filter.name)) continue;
-        Result<Json> r = eval_filter(value->get(), filter, mark);
-        if (!r) return std::unexpected(std::move(r.error()));
-        value = Val::own(std::move(*r));
+        auto r = TEMRA_TRY(eval_filter(value->get(), filter, mark));
+        value = Val::own(std::move(r));
     }
 
     if (apply_negation && expr.negated && !val.is(K::Logic)) {
@@ -241,9 +235,8 @@ Result<Val> Processor::eval_string_concat(const ast::StringConcat& concat, bool&
             }
             case K::FunctionCall: {
                 const ast::FunctionCall& call = part.as_function_call();
-                Result<Json> v = eval_temra_fn_call(call, mark);
-                if (!v) return std::unexpected(std::move(v.error()));
-                if (!append_value(*v)) {
+                auto v = TEMRA_TRY(eval_temra_fn_call(call, mark));
+                if (!append_value(v)) {
                     return std::unexpected(Error::msg(
                         "Tried to concat a value that is not a string or a number from function call " + call.name));
                 }

@@ -8,6 +8,7 @@
 #include "template-engine/src/temra.hpp"
 #include "template-engine/src/utils.hpp"
 #include "template-engine/src/value/value.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra {
 
@@ -30,9 +31,8 @@ Result<bool> Processor::eval_as_bool(const ast::Expr& expr) {
         case K::Int:
         case K::Float:
         case K::Math: {
-            Result<std::optional<Num>> n = eval_as_number(val);
-            if (!n) return std::unexpected(std::move(n.error()));
-            truth = n->has_value() && (*n)->to_f64() != 0.0;
+            auto n = TEMRA_TRY(eval_as_number(val));
+            truth = n.has_value() && n->to_f64() != 0.0;
             break;
         }
         case K::Bool:
@@ -90,13 +90,12 @@ Result<bool> Processor::eval_as_bool(const ast::Expr& expr) {
         case K::FunctionCall: {
             const ast::FunctionCall& call = val.as_function_call();
             bool mark = false;
-            Result<Json> r = eval_temra_fn_call(call, mark);
-            if (!r) return std::unexpected(std::move(r.error()));
-            if (!r->is_boolean()) {
+            auto r = TEMRA_TRY(eval_temra_fn_call(call, mark));
+            if (!r.is_boolean()) {
                 return std::unexpected(Error::msg(fmt::format(
                     "Function `{}` was used in a logic operation but is not returning a bool", call.name)));
             }
-            truth = r->get<bool>();
+            truth = r.get<bool>();
             break;
         }
         case K::StringConcat: {
@@ -129,12 +128,10 @@ Result<bool> Processor::eval_logic(const ast::LogicExpr& logic) {
         case Op::Gte:
         case Op::Lt:
         case Op::Lte: {
-            Result<std::optional<Num>> l = eval_expr_as_number(*logic.lhs);
-            if (!l) return std::unexpected(std::move(l.error()));
-            Result<std::optional<Num>> r = eval_expr_as_number(*logic.rhs);
-            if (!r) return std::unexpected(std::move(r.error()));
-            if (!*l || !*r) return std::unexpected(Error::msg("Comparison to NaN"));
-            double a = (*l)->to_f64(), b = (*r)->to_f64();
+            auto l = TEMRA_TRY(eval_expr_as_number(*logic.lhs));
+            auto r = TEMRA_TRY(eval_expr_as_number(*logic.rhs));
+            if (!l || !r) return std::unexpected(Error::msg("Comparison to NaN"));
+            double a = l->to_f64(), b = r->to_f64();
             switch (logic.op) {
                 case Op::Gt: return a > b;
                 case Op::Gte: return a >= b;
@@ -144,12 +141,10 @@ Result<bool> Processor::eval_logic(const ast::LogicExpr& logic) {
         }
         case Op::Eq:
         case Op::NotEq: {
-            Result<Val> l = eval_expression(*logic.lhs);
-            if (!l) return std::unexpected(std::move(l.error()));
-            Result<Val> r = eval_expression(*logic.rhs);
-            if (!r) return std::unexpected(std::move(r.error()));
-            const Json& a = l->get();
-            const Json& b = r->get();
+            auto l = TEMRA_TRY(eval_expression(*logic.lhs));
+            auto r = TEMRA_TRY(eval_expression(*logic.rhs));
+            const Json& a = l.get();
+            const Json& b = r.get();
             if (a.is_number() != b.is_number()) return false;
             bool eq = a.is_number() ? *value::as_f64(a) == *value::as_f64(b) : value::json_equal(a, b);
             return logic.op == Op::Eq ? eq : !eq;
@@ -159,12 +154,10 @@ Result<bool> Processor::eval_logic(const ast::LogicExpr& logic) {
 }
 
 Result<bool> Processor::eval_in_condition(const ast::In& in) {
-    Result<Val> l = eval_no_escape(*in.lhs);
-    if (!l) return std::unexpected(std::move(l.error()));
-    Result<Val> r = eval_no_escape(*in.rhs);
-    if (!r) return std::unexpected(std::move(r.error()));
-    const Json& needle = l->get();
-    const Json& container = r->get();
+    auto l = TEMRA_TRY(eval_no_escape(*in.lhs));
+    auto r = TEMRA_TRY(eval_no_escape(*in.rhs));
+    const Json& needle = l.get();
+    const Json& container = r.get();
     bool found = false;
     if (const auto* s = container.get_ptr<const Json::string_t*>()) {
         const auto* n = needle.get_ptr<const Json::string_t*>();
@@ -235,9 +228,8 @@ Result<std::optional<Num>> Processor::eval_as_number(const ast::ExprVal& val) {
         case K::FunctionCall: {
             const ast::FunctionCall& call = val.as_function_call();
             bool mark = false;
-            Result<Json> r = eval_temra_fn_call(call, mark);
-            if (!r) return std::unexpected(std::move(r.error()));
-            if (auto n = Num::from_json(*r)) return n;
+            auto r = TEMRA_TRY(eval_temra_fn_call(call, mark));
+            if (auto n = Num::from_json(r)) return n;
             return std::unexpected(Error::msg(
                 fmt::format("Function `{}` was used in a math operation but is not returning a number", call.name)));
         }

@@ -6,6 +6,7 @@
 #include "template-engine/src/temra.hpp"
 #include "template-engine/src/utils.hpp"
 #include "template-engine/src/value/value.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra {
 
@@ -48,17 +49,15 @@ Result<void> Processor::render_node(const ast::Node& node, std::string& out) {
             return write_expression(node.as<n::VariableTag>().expr, out);
         case ast::NodeKind::SetTag: {
             const ast::Assignment& a = node.as<n::SetTag>().assignment;
-            Result<Val> v = eval_no_escape(a.value);
-            if (!v) return std::unexpected(std::move(v.error()));
-            call_stack_.add_assignment(a.key, a.global, std::move(*v));
+            auto v = TEMRA_TRY(eval_no_escape(a.value));
+            call_stack_.add_assignment(a.key, a.global, std::move(v));
             return {};
         }
         case ast::NodeKind::If: {
             const ast::If& cond = node.as<n::If>().cond;
             for (const ast::IfBranch& branch : cond.branches) {
-                Result<bool> b = eval_as_bool(branch.condition);
-                if (!b) return std::unexpected(std::move(b.error()));
-                if (*b) return render_body(branch.body, out);
+                auto b = TEMRA_TRY(eval_as_bool(branch.condition));
+                if (b) return render_body(branch.body, out);
             }
             if (cond.else_branch) return render_body(cond.else_branch->body, out);
             return {};
@@ -150,9 +149,8 @@ Result<void> Processor::render_filter_section(const ast::FilterSection& section,
         return {};
     }
     bool mark = false;
-    Result<Json> r = eval_filter(Json(std::move(*body)), section.filter, mark);
-    if (!r) return std::unexpected(std::move(r.error()));
-    value::append_output(out, *r);
+    auto r = TEMRA_TRY(eval_filter(Json(std::move(*body)), section.filter, mark));
+    value::append_output(out, r);
     return {};
 }
 
@@ -257,9 +255,8 @@ Result<void> Processor::eval_macro_call(const ast::MacroCall& call, std::string&
             return std::unexpected(
                 Error::msg(fmt::format("Macro `{}` is missing the argument `{}`", call.name, arg_name)));
         }
-        Result<Val> v = eval_no_escape(*source);
-        if (!v) return std::unexpected(std::move(v.error()));
-        vars.emplace_back(arg_name, std::move(*v));
+        auto v = TEMRA_TRY(eval_no_escape(*source));
+        vars.emplace_back(arg_name, std::move(v));
     }
 
     const Template* macro_tpl = temra_.get_template(found->tpl_name);

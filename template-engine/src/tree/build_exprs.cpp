@@ -5,6 +5,7 @@
 #include "template-engine/src/debug_text.hpp"
 #include "template-engine/src/tree/builder.hpp"
 #include "template-engine/src/tree/climber.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra::parser {
 
@@ -14,9 +15,8 @@ namespace {
 
 // Appends the filter of a `filter` pair to an expression.
 Result<void> add_filter(Pair p, std::vector<FunctionCall>& filters) {
-    auto f = parse_filter(p);
-    if (!f) return std::unexpected(std::move(f.error()));
-    filters.push_back(std::move(*f));
+    auto f = TEMRA_TRY(parse_filter(p));
+    filters.push_back(std::move(f));
     return {};
 }
 
@@ -34,16 +34,14 @@ Result<ExprVal> parse_string_concat(Pair pair) {
             case Rule::string: pending += replace_string_markers(p.text()); break;
             case Rule::int_: {
                 flush();
-                auto v = parse_int_literal(p.text());
-                if (!v) return std::unexpected(std::move(v.error()));
-                parts.push_back(ExprVal::integer(*v));
+                auto v = TEMRA_TRY(parse_int_literal(p.text()));
+                parts.push_back(ExprVal::integer(v));
                 break;
             }
             case Rule::float_: {
                 flush();
-                auto v = parse_float_literal(p.text());
-                if (!v) return std::unexpected(std::move(v.error()));
-                parts.push_back(ExprVal::floating(*v));
+                auto v = TEMRA_TRY(parse_float_literal(p.text()));
+                parts.push_back(ExprVal::floating(v));
                 break;
             }
             case Rule::dotted_square_bracket_ident:
@@ -52,9 +50,8 @@ Result<ExprVal> parse_string_concat(Pair pair) {
                 break;
             case Rule::fn_call: {
                 flush();
-                auto f = parse_fn_call(p);
-                if (!f) return std::unexpected(std::move(f.error()));
-                parts.push_back(ExprVal::function_call(std::move(*f)));
+                auto f = TEMRA_TRY(parse_fn_call(p));
+                parts.push_back(ExprVal::function_call(std::move(f)));
                 break;
             }
             default:
@@ -178,9 +175,8 @@ Result<ExprVal> parse_array(Pair pair) {
     std::vector<Expr> items;
     for (Pair p : pair.children()) {
         if (p.rule() != Rule::logic_val) unreachable(fmt::format("unexpected {} rule in parse_array", rule_name(p.rule())));
-        auto item = parse_logic_val(p);
-        if (!item) return std::unexpected(std::move(item.error()));
-        items.push_back(std::move(*item));
+        auto item = TEMRA_TRY(parse_logic_val(p));
+        items.push_back(std::move(item));
     }
     return ExprVal::array(std::move(items));
 }

@@ -5,6 +5,7 @@
 #include "template-engine/src/tree/builder.hpp"
 #include "template-engine/src/tree/builder_internal.hpp"
 #include "template-engine/src/tree/climber.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra::parser {
 
@@ -29,9 +30,8 @@ Result<Node> content_item(Pair p);
 // list of its own in the frame that nested bodies recurse through.
 Result<void> append_content(Pair p, NodeList& body) {
     for (Pair item : p.children()) {
-        auto node = content_item(item);
-        if (!node) return std::unexpected(std::move(node.error()));
-        body.push_back(std::move(*node));
+        auto node = TEMRA_TRY(content_item(item));
+        body.push_back(std::move(node));
     }
     return {};
 }
@@ -114,9 +114,8 @@ WS delimiters_ws(Pair tag) {
             for (Pair t : p.children()) {
                 if (read_delimiter(t, node.start_ws)) continue;
                 if (t.rule() == Rule::fn_call) {
-                    auto f = parse_fn_call(t);
-                    if (!f) return std::unexpected(std::move(f.error()));
-                    node.section.filter = std::move(*f);
+                    auto f = TEMRA_TRY(parse_fn_call(t));
+                    node.section.filter = std::move(f);
                 } else if (t.rule() == Rule::ident) {
                     node.section.filter = FunctionCall{std::string(t.text()), {}};
                 } else {
@@ -144,15 +143,13 @@ WS delimiters_ws(Pair tag) {
         switch (p.rule()) {
             case Rule::ident: name = std::string(p.text()); break;
             case Rule::int_: {
-                auto v = parse_int_literal(p.text());
-                if (!v) return std::unexpected(std::move(v.error()));
-                value = Expr(ExprVal::integer(*v));
+                auto v = TEMRA_TRY(parse_int_literal(p.text()));
+                value = Expr(ExprVal::integer(v));
                 break;
             }
             case Rule::float_: {
-                auto v = parse_float_literal(p.text());
-                if (!v) return std::unexpected(std::move(v.error()));
-                value = Expr(ExprVal::floating(*v));
+                auto v = TEMRA_TRY(parse_float_literal(p.text()));
+                value = Expr(ExprVal::floating(v));
                 break;
             }
             case Rule::string: value = Expr(ExprVal::string(replace_string_markers(p.text()))); break;
@@ -329,9 +326,8 @@ namespace {
     for (Pair t : tag.children()) {
         if (read_delimiter(t, ws)) continue;
         if (t.rule() != Rule::logic_expr) unreachable();
-        auto c = parse_logic_expr(t);
-        if (!c) return std::unexpected(std::move(c.error()));
-        condition = std::move(*c);
+        auto c = TEMRA_TRY(parse_logic_expr(t));
+        condition = std::move(c);
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include "template-engine/src/stack_room.hpp"
 #include "template-engine/src/tree/builder_internal.hpp"
 #include "template-engine/src/tree/climber.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra::parser {
 
@@ -107,15 +108,13 @@ Result<std::pair<std::string, Expr>> parse_kwarg(Pair pair) {
         switch (p.rule()) {
             case Rule::ident: name = std::string(p.text()); break;
             case Rule::logic_expr: {
-                auto v = parse_logic_expr(p);
-                if (!v) return std::unexpected(std::move(v.error()));
-                value = std::move(*v);
+                auto v = TEMRA_TRY(parse_logic_expr(p));
+                value = std::move(v);
                 break;
             }
             case Rule::array_filter: {
-                auto v = parse_array_with_filters(p);
-                if (!v) return std::unexpected(std::move(v.error()));
-                value = std::move(*v);
+                auto v = TEMRA_TRY(parse_array_with_filters(p));
+                value = std::move(v);
                 break;
             }
             default: unreachable("not supposed to get there (parse_kwarg)!");
@@ -214,21 +213,18 @@ Result<ExprVal> parse_basic_expression(Pair pair) {
     if (stack_nearly_full()) return std::unexpected(stack_full_error());
     switch (pair.rule()) {
         case Rule::int_: {
-            auto v = parse_int_literal(pair.text());
-            if (!v) return std::unexpected(std::move(v.error()));
-            return ExprVal::integer(*v);
+            auto v = TEMRA_TRY(parse_int_literal(pair.text()));
+            return ExprVal::integer(v);
         }
         case Rule::float_: {
-            auto v = parse_float_literal(pair.text());
-            if (!v) return std::unexpected(std::move(v.error()));
-            return ExprVal::floating(*v);
+            auto v = TEMRA_TRY(parse_float_literal(pair.text()));
+            return ExprVal::floating(v);
         }
         case Rule::boolean: return ExprVal::boolean(parse_bool_literal(pair.text()));
         case Rule::dotted_square_bracket_ident: return ExprVal::ident(std::string(pair.text()));
         case Rule::fn_call: {
-            auto f = parse_fn_call(pair);
-            if (!f) return std::unexpected(std::move(f.error()));
-            return ExprVal::function_call(std::move(*f));
+            auto f = TEMRA_TRY(parse_fn_call(pair));
+            return ExprVal::function_call(std::move(f));
         }
         case Rule::macro_call: {
             MacroCall call;
@@ -250,10 +246,9 @@ Result<ExprVal> parse_basic_expression(Pair pair) {
         }
         case Rule::test:
         case Rule::test_not: {
-            auto t = parse_test(pair);
-            if (!t) return std::unexpected(std::move(t.error()));
-            t->negated = pair.rule() == Rule::test_not;
-            return ExprVal::test(std::move(*t));
+            auto t = TEMRA_TRY(parse_test(pair));
+            t.negated = pair.rule() == Rule::test_not;
+            return ExprVal::test(std::move(t));
         }
         case Rule::basic_expr:
             return climb<ExprVal>(

@@ -7,6 +7,7 @@
 
 #include "template-engine/src/tree/builder_internal.hpp"
 #include "template-engine/src/tree/climber.hpp"
+#include "template-engine/src/try.hpp"
 
 namespace temra::parser {
 
@@ -24,9 +25,8 @@ Result<NodeList> parse(std::string_view source) {
             case Rule::comment_tag:  // comments that open the template make no node
                 break;
             case Rule::content: {
-                auto content = parse_content(p);
-                if (!content) return std::unexpected(std::move(content.error()));
-                for (Node& n : *content) nodes.push_back(std::move(n));
+                auto content = TEMRA_TRY(parse_content(p));
+                for (Node& n : content) nodes.push_back(std::move(n));
                 break;
             }
             case Rule::extends_tag: {
