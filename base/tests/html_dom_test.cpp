@@ -164,3 +164,29 @@ TEST(HtmlDom, InnerHtmlEditsAndRemoval) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlDom, AppendingInnerHtmlEqualsSettingTheJoinedText) {
+    const char* cases[] = {
+        "<h2>a <em>b</em></h2>",
+        "<h2>a <em>b</h2>",        // an element left open takes the new markup
+        "<h2>a<b></h2>",
+        "<h2/>",                   // no end tag yet
+        "<h2>a",                   // unclosed
+        "<h2>x<br>y<img src=i></h2>",
+        "<h2>x</span></h2>",
+    };
+    for (const char* html : cases) {
+        auto appended = Document::parse(html);
+        auto joined = Document::parse(html);
+        Node* a = appended.root().first_child();
+        Node* j = joined.root().first_child();
+        a->append_inner_html("<a href=#x></a>");
+        j->set_inner_html(j->inner_html() + "<a href=#x></a>");
+        EXPECT_EQ(appended.html(), joined.html()) << html;
+        EXPECT_EQ(shape(appended.root()), shape(joined.root())) << html;
+    }
+}
+
+}  // namespace

@@ -30,35 +30,34 @@ std::size_t tag_end(std::string_view html, std::size_t p) {
 }  // namespace
 
 std::string unescape_text_quotes(std::string_view html) {
+    constexpr std::string_view kQuot = "&quot;";
+    if (html.find(kQuot) == std::string_view::npos) return std::string(html);
     std::string out;
     out.reserve(html.size());
+    // Text runs between tags get their "&quot;"s replaced; tags are copied as they are.
+    auto copy_text = [&](std::string_view text) {
+        for (std::size_t pos; (pos = text.find(kQuot)) != std::string_view::npos;) {
+            out.append(text.substr(0, pos));
+            out += '"';
+            text.remove_prefix(pos + kQuot.size());
+        }
+        out.append(text);
+    };
     std::size_t i = 0;
     while (i < html.size()) {
-        std::size_t next = html.find_first_of("<&", i);
-        if (next == std::string_view::npos) {
-            out.append(html.substr(i));
-            break;
-        }
-        out.append(html.substr(i, next - i));
-        if (html[next] == '&') {
-            if (html.substr(next, 6) == "&quot;") {
-                out += '"';
-                i = next + 6;
-            } else {
-                out += '&';
-                i = next + 1;
-            }
+        std::size_t lt = html.find('<', i);
+        if (lt == std::string_view::npos) break;
+        std::size_t end = tag_end(html, lt);
+        if (end == std::string_view::npos) {
+            copy_text(html.substr(i, lt + 1 - i));
+            i = lt + 1;
             continue;
         }
-        std::size_t end = tag_end(html, next);
-        if (end == std::string_view::npos) {
-            out += '<';
-            i = next + 1;
-        } else {
-            out.append(html.substr(next, end - next));
-            i = end;
-        }
+        copy_text(html.substr(i, lt - i));
+        out.append(html.substr(lt, end - lt));
+        i = end;
     }
+    copy_text(html.substr(std::min(i, html.size())));
     return out;
 }
 

@@ -2,8 +2,10 @@
 #include "base/src/html/dom.hpp"
 #include "sorvik-markdown/src/cmark/document.hpp"
 #include "sorvik-markdown/src/html_text.hpp"
-#include "sorvik-markdown/src/markdown.hpp"
+#include "sorvik-markdown/src/macros/macros_transform.hpp"
+#include "sorvik-markdown/src/render_note.hpp"
 #include "sorvik-markdown/src/text_transform.hpp"
+#include "sorvik-markdown/src/transforms/element_transforms.hpp"
 
 namespace sorvik_markdown {
 namespace {
@@ -28,17 +30,32 @@ std::string unwrap(const utils::html::Document& doc) {
 
 }  // namespace
 
-std::string markdown_to_html(std::string_view markdown, const MdRenderOptions& options) {
+RenderedNote render_note(std::string_view markdown, const MdRenderOptions& options) {
+    RenderedNote out;
     std::string html;
     {
         auto doc = cmark::Document::parse(markdown);
         iter_nodes(doc.root(), options);
         html = doc.render_html();
     }
-    if (html.empty()) return html;
+    if (html.empty()) return out;
     html = unescape_text_quotes("<html>" + html + "</html>");
+    macros::macros_transform(html, options);
+
     auto dom = utils::html::Document::parse(std::move(html));
-    return unwrap(dom);
+    Node& root = dom.root();
+    static const auto kLinksAndImages = *utils::html::Selector::parse("a, img");
+    for (Node* el : root.select(kLinksAndImages)) tag_a_or_img_transform(*el);
+    block_element_pass(root, options);
+    block_attrs_transform(root);
+    out.headings = heading_transform(root);
+    out.html = unwrap(dom);
+    if (!out.headings.empty()) toc_transform2(out.headings, out.html);
+    return out;
+}
+
+std::string markdown_to_html(std::string_view markdown, const MdRenderOptions& options) {
+    return render_note(markdown, options).html;
 }
 
 }  // namespace sorvik_markdown

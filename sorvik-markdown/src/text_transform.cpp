@@ -99,10 +99,8 @@ std::string text_transform(std::string text) {
 }
 
 void iter_nodes(cmark_node* root, const MdRenderOptions& options) {
-    cmark_iter* it = cmark_iter_new(root);
-    for (cmark_event_type ev; (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
-        if (ev != CMARK_EVENT_ENTER) continue;
-        cmark_node* node = cmark_iter_get_node(it);
+    // Pre-order over the tree through the nodes' own links (no iterator object).
+    for (cmark_node* node = root; node;) {
         switch (cmark_node_get_type(node)) {
         case CMARK_NODE_TEXT: {
             const char* lit = cmark_node_get_literal(node);
@@ -117,8 +115,13 @@ void iter_nodes(cmark_node* root, const MdRenderOptions& options) {
         default:
             break;
         }
+        if (cmark_node* child = cmark_node_first_child(node)) {
+            node = child;
+            continue;
+        }
+        while (node && node != root && !cmark_node_next(node)) node = cmark_node_parent(node);
+        node = node && node != root ? cmark_node_next(node) : nullptr;
     }
-    cmark_iter_free(it);
 }
 
 }  // namespace sorvik_markdown

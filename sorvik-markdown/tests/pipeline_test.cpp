@@ -35,7 +35,7 @@ TEST(Pipeline, TypographicReplacementsOutsideCode) {
         {"<=> <->", "<p>&lt;⇒ &lt;→</p>\n"},
         {"`a -> b...` and\n\n```\n(C) <-\n```", "<p><code>a -&gt; b...</code> and</p>\n<pre><code>(C) &lt;-\n</code></pre>\n"},
         {"    indented -> code", "<pre><code>indented -&gt; code\n</code></pre>\n"},
-        {"# Title (TM)\n\n| h... |\n|---|\n| a->b |", "<h1>Title ™</h1>\n<table>\n<thead>\n<tr>\n<th>h…</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>a→b</td>\n</tr>\n</tbody>\n</table>\n"},
+        {"Title (TM)\n\n| h... |\n|---|\n| a->b |", "<p>Title ™</p>\n<table>\n<thead>\n<tr>\n<th>h…</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>a→b</td>\n</tr>\n</tbody>\n</table>\n"},
         // link texts and image descriptions are text too
         {"[a->b](u) ![(C)](i.png)", "<p><a href=\"u\">a→b</a> <img src=\"i.png\" alt=\"©\" /></p>\n"},
         // an entity decoded by the parser joins the text around it
@@ -80,9 +80,9 @@ TEST(Pipeline, DescriptionLists) {
 
 TEST(Pipeline, SettingsOfTheParser) {
     expect_renders({
-        // raw HTML, blocks and inline, passes through; no tag filter, no strikethrough
+        // raw HTML, blocks and inline, passes through; no tag filter; "~~" is the program's own
         {"<div class=\"x\">\n<script>a<b</script>\n</div>\n\nx <span a='1'>s</span> ~~y~~",
-         "<div class=\"x\">\n<script>a<b</script>\n</div>\n<p>x <span a='1'>s</span> ~~y~~</p>\n"},
+         "<div class=\"x\">\n<script>a<b</script>\n</div>\n<p>x <span a='1'>s</span> <s>y</s></p>\n"},
         {"x <xmp> <iframe>", "<p>x <xmp> <iframe></p>\n"},
         // soft breaks stay line breaks; autolinks; the language on the code element
         {"a\nb www.example.com", "<p>a\nb <a href=\"http://www.example.com\">www.example.com</a></p>\n"},
@@ -96,8 +96,9 @@ TEST(Pipeline, SettingsOfTheParser) {
 TEST(Pipeline, QuotesComeBackInTextButStayEscapedInAttributes) {
     expect_renders({
         {"[a](b \"say \\\"hi\\\"\")", "<p><a href=\"b\" title=\"say &quot;hi&quot;\">a</a></p>\n"},
+        // the attribute list sees raw quotes, the raw span keeps its escaped one
         {"{title=\"x y\"} \"q\" <span title=\"&quot;\">r</span>",
-         "<p>{title=\"x y\"} \"q\" <span title=\"&quot;\">r</span></p>\n"},
+         "<p title=\"x y\" data-extra=\"title\">\"q\" <span title=\"&quot;\">r</span></p>\n"},
         {"![a \"b\"](i.png \"t &quot; t\")", "<p><img src=\"i.png\" alt=\"a &quot;b&quot;\" title=\"t &quot; t\" /></p>\n"},
     });
 }

@@ -7,7 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "sorvik-markdown/src/markdown.hpp"
+#include "sorvik-markdown/src/cmark/document.hpp"
+#include "sorvik-markdown/src/render_note.hpp"
 
 int main(int argc, char** argv) {
     bool toc = false;
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
         }
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
-    (void)toc;
-    std::cout << sorvik_markdown::markdown_to_html(text, sorvik_markdown::MdRenderOptions::defaults());
+    auto note = sorvik_markdown::render_note(text, sorvik_markdown::MdRenderOptions::defaults());
+    if (toc) std::cout << sorvik_markdown::cmark::render_plain_html(sorvik_markdown::md_toc(note.headings, 3));
+    else std::cout << note.html;
     return 0;
 }

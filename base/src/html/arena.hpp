@@ -1,7 +1,10 @@
 #pragma once
 // Storage behind a Document: every node and every text that nodes point into.
+#include <algorithm>
 #include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "base/src/html/dom.hpp"
@@ -9,15 +12,23 @@
 namespace utils::html {
 
 struct Arena {
-    std::deque<Node> nodes;
+    // Nodes come in chunks that double from 32 up to 1024 nodes.
+    std::vector<std::unique_ptr<Node[]>> chunks;
+    std::size_t chunk_size = 0;
+    std::size_t used = 0;
     std::deque<std::string> texts;
     Node* root = nullptr;
 
     Node* make(NodeKind kind) {
-        Node& n = nodes.emplace_back();
-        n.kind_ = kind;
-        n.arena_ = this;
-        return &n;
+        if (used == chunk_size) {
+            chunk_size = chunk_size == 0 ? 32 : std::min<std::size_t>(chunk_size * 2, 1024);
+            chunks.push_back(std::make_unique<Node[]>(chunk_size));
+            used = 0;
+        }
+        Node* n = &chunks.back()[used++];
+        n->kind_ = kind;
+        n->arena_ = this;
+        return n;
     }
     std::string_view keep(std::string text) { return texts.emplace_back(std::move(text)); }
 };

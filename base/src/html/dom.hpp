@@ -82,9 +82,14 @@ public:
     // The decoded text of all descendant text nodes in order (a text node: its own).
     std::string text_content() const;
     std::string inner_html() const;
+    // The same, written into `out` (cleared first), so a caller can reuse one buffer.
+    void inner_html_into(std::string& out) const;
     std::string outer_html() const;
     // Parses `html` into new children that replace the current ones.
     void set_inner_html(std::string_view html);
+    // The same as set_inner_html(inner_html() + html), without re-parsing the current
+    // children when none of them is left open.
+    void append_inner_html(std::string_view html);
     // Detaches the node (with its contents) from its parent.
     void remove();
 

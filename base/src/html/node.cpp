@@ -157,6 +157,11 @@ std::string Node::inner_html() const {
     return out;
 }
 
+void Node::inner_html_into(std::string& out) const {
+    out.clear();
+    serialize_children(*this, out);
+}
+
 std::string Node::outer_html() const {
     std::string out;
     serialize(*this, out);
@@ -183,6 +188,21 @@ void Node::set_inner_html(std::string_view html) {
     if (end_tag_.empty() && first_ && !is_void_element(name_)) {
         end_tag_ = arena_->keep("</" + std::string(raw_name_) + ">");
     }
+}
+
+void Node::append_inner_html(std::string_view html) {
+    if (!is_element()) return;
+    // Re-parsing inner_html() + html would nest the new markup into an element left open
+    // at the end (on the chain of last children); only then is the full re-parse needed.
+    bool open_at_end = end_tag_.empty() || self_closing_ || is_raw_text_element(name_);
+    for (const Node* n = last_; n && !open_at_end; n = n->last_) {
+        open_at_end = n->is_element() && !n->self_closing_ && !is_void_element(n->name_) && n->end_tag_.empty();
+    }
+    if (open_at_end) {
+        set_inner_html(inner_html() + std::string(html));
+        return;
+    }
+    parse_into(*arena_, *this, arena_->keep(std::string(html)));
 }
 
 Document::Document() : arena_(std::make_unique<Arena>()) { arena_->root = arena_->make(NodeKind::Document); }

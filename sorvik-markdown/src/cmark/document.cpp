@@ -51,8 +51,9 @@ Document Document::parse(std::string_view markdown) {
     cmark_parser* parser = cmark_parser_new(comark_opts());
     for (auto* x : ext.list) cmark_parser_attach_syntax_extension(parser, x);
     cmark_parser_feed(parser, markdown.data(), markdown.size());
+    // Finishing merges adjacent text nodes (a "<" that opened no tag, a decoded entity
+    // and the text around them), so text replacements see "<-" or "&quot;" whole.
     cmark_node* root = cmark_parser_finish(parser);
-    cmark_consolidate_text_nodes(root);
     return Document(parser, root);
 }
 

@@ -1,0 +1,109 @@
+#include "sorvik-markdown/src/transforms/element_transforms.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "base/src/log.hpp"
+#include "sorvik-markdown/src/attrs/attr_parser.hpp"
+#include "sorvik-markdown/src/debug_text.hpp"
+#include "sorvik-markdown/src/regexes.hpp"
+#include "sorvik-markdown/src/transforms/inline_transform.hpp"
+
+namespace sorvik_markdown {
+namespace {
+
+using utils::html::Node;
+using utils::html::NodeKind;
+using utils::html::Selector;
+
+constexpr std::array<std::string_view, 36> kBlockTags = {
+    "address", "article", "aside",  "blockquote", "canvas", "dd",       "div",    "dl",     "dt",
+    "fieldset", "figcaption", "figure", "footer",  "form",   "h1",       "h2",     "h3",     "h4",
+    "h5",      "h6",      "header", "hgroup",     "hr",     "li",       "main",   "nav",    "noscript",
+    "ol",      "output",  "p",      "pre",        "section", "table",   "tfoot",  "ul",     "video"};
+
+bool is_block_tag(std::string_view name) {
+    return std::find(kBlockTags.begin(), kBlockTags.end(), name) != kBlockTags.end();
+}
+
+// The fixed selectors of the passes; they always parse.
+Selector fixed_selector(std::string_view text) { return *Selector::parse(text); }
+
+bool may_need_block_transforms(std::string_view html) {
+    return html.find("==") != std::string_view::npos || html.find('~') != std::string_view::npos ||
+           html.find('{') != std::string_view::npos || html.find("[[") != std::string_view::npos;
+}
+
+}  // namespace
+
+void tag_a_or_img_transform(Node& element) {
+    if (!element.parent()) return;
+    Node* next = element.next_sibling();
+    if (!next || next->kind() != NodeKind::Text) return;
+    std::string text(next->text());
+    if (text.find('{') == std::string::npos) return;
+    auto m = regexes().inline_extras.captures(text);
+    if (!m || !*m) return;
+    auto parsed = MdAttrParser::parse_attrs_rule(*(*m)->name("cont"));
+    if (!parsed) return;
+    auto attrs = parse_attrs(*parsed);
+    std::string rest = text.substr(0, (*m)->start()) + text.substr((*m)->end());
+    if (rest != text) next->set_text(rest.empty() ? " " : rest);
+    apply_attrs(element, attrs);
+}
+
+bool invalid_block(const Node& element) {
+    if (!is_block_tag(element.tag_name())) return true;
+    for (Node* c = element.first_child(); c; c = c->next_sibling())
+        if (c->is_element() && is_block_tag(c->tag_name())) return true;
+    return false;
+}
+
+void block_element_pass(Node& root, const MdRenderOptions& options) {
+    static const Selector kValidBlockTags = fixed_selector("h1, h2, h3, h4, h5, h6, h7, p, li, th, td, dd, quote");
+    auto elements = root.select(kValidBlockTags);
+    std::string buffer;
+    for (Node* element : elements) {
+        if (invalid_block(*element)) continue;
+        element->inner_html_into(buffer);
+        LOG_DEBUG("sorvik_markdown", "ele: {}", debug_quote(buffer));
+        // Without any of the syntax's characters no transform can change the text, so
+        // the hash comparison would keep the element as it is anyway.
+        if (!may_need_block_transforms(buffer)) continue;
+        std::string html = buffer;
+        const auto before = hash_str(html);
+        html = inline_transform(std::move(html));
+        inner_link_transform(html, options);
+        block_transform(html, *element);
+        if (hash_str(html) != before) element->set_inner_html(html);
+    }
+}
+
+void block_attrs_transform(Node& root) {
+    std::vector<Node*> blocks;
+    static const Selector sel = fixed_selector("table, p, h1, h2, h3, h4, h5, h6, h7, ul, ol");
+    for (Node* top = root.first_child(); top; top = top->next_sibling()) {
+        if (!top->is_element() || top->tag_name() != "html") continue;
+        for (Node* c = top->first_child(); c; c = c->next_sibling())
+            if (sel.matches(*c)) blocks.push_back(c);
+    }
+    for (Node* element : blocks) {
+        Node* prev = element->prev_element_sibling();
+        if (!prev || prev->tag_name() != "p" || prev->first_child()) continue;
+        if (auto extra = prev->attr("data-extra")) {
+            std::string names(*extra);
+            std::size_t start = 0;
+            for (;;) {
+                std::size_t comma = names.find(',', start);
+                std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (auto v = prev->attr(name)) element->set_attr(name, std::string(*v));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            element->set_attr("data-extra", names);
+        }
+        prev->remove();
+    }
+}
+
+}  // namespace sorvik_markdown
