@@ -5,6 +5,7 @@
 #include "sorvik-publish/src/tpl_extend/inside_root.hpp"
 #include "sorvik-publish/src/tpl_extend/media.hpp"
 #include "sorvik-publish/src/tpl_extend/site_settings.hpp"
+#include "tpls/src/engine_error.hpp"
 
 namespace tpl_extend {
 
@@ -14,7 +15,7 @@ using temra::Json;
 constexpr const char* kTarget = "sorvik_publish::tpl_extend";
 
 std::unexpected<temra::Error> fail_over(std::string_view message, const utils::Error& cause) {
-    return std::unexpected(temra::Error::chain(message, cause));
+    return std::unexpected(temra::Error::chain(message, tpls::engine_cause(cause)));
 }
 
 std::string args_debug(const temra::Args& args) {
