@@ -4,10 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "base/src/http_client/client.hpp"
@@ -39,9 +41,16 @@ bool can_bind(unsigned short port) {
     return ok;
 }
 
+// What the crawl learns of its inner server: only that it bound its address, or that
+// binding failed because another process took the port first.
+struct InnerState {
+    std::atomic<bool> bound{false};
+    std::atomic<bool> port_taken{false};
+};
+
 // The inner server on a thread and runtime of its own, never joined.
-void start_inner_server(config::ServeArgs args) {
-    std::thread([args = std::move(args)]() mutable {
+void start_inner_server(config::ServeArgs args, std::shared_ptr<InnerState> state) {
+    std::thread([args = std::move(args), state]() mutable {
         auto runtime = utils::Runtime::create();
         if (!runtime) {
             std::fprintf(stderr, "inner server: %s\n", runtime.error().to_string().c_str());
@@ -49,26 +58,42 @@ void start_inner_server(config::ServeArgs args) {
         }
         LOG_INFO(kTarget, "server inner strart, listen {}", args.listen);
         std::string listen = args.listen;
-        auto served = preview::serve(std::move(args), false, runtime->get());
+        auto served = preview::serve(std::move(args), false, runtime->get(), [state] { state->bound = true; });
         if (served) {
             LOG_ERROR(kTarget, "inner server unexpect exit!");
-        } else {
-            std::fprintf(stderr, "inner server %s: %s\n", listen.c_str(), served.error().to_string().c_str());
+            return;
         }
+        if (!state->bound && served.error().message().starts_with("error binding to")) state->port_taken = true;
+        std::fprintf(stderr, "inner server %s: %s\n", listen.c_str(), served.error().to_string().c_str());
     }).detach();
 }
 
-utils::Result<void> wait_ready(const std::string& listen, std::chrono::steady_clock::time_point started) {
-    const std::string ping = "http://" + listen + "/state/ping";
-    const auto until = started + kReadyLimit;
+// Starts the inner server and waits until it answers "/state/ping" with 200. A ping is
+// trusted only once this process's server has bound the port, so a server of another
+// process that took the port in between is never crawled; the export then moves on to
+// the next free port. Returns the listen address.
+utils::Result<std::string> start_and_wait(const config::ServeArgs& args) {
+    const auto until = std::chrono::steady_clock::now() + kReadyLimit;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return utils::fail("deadline has elapsed");
-        http::ClientOptions options;
-        options.total_timeout = left;
-        auto res = http::fetch(http::Request{.url = ping}, options);
-        if (res && res->status == 200) return {};
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        auto port = available_port();
+        if (!port) return utils::fail("no available port found");
+        config::ServeArgs inner = args;
+        inner.listen = "127.0.0.1:" + std::to_string(*port);
+        auto state = std::make_shared<InnerState>();
+        start_inner_server(inner, state);
+
+        const std::string ping = "http://" + inner.listen + "/state/ping";
+        while (!state->port_taken) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return utils::fail("deadline has elapsed");
+            if (state->bound) {
+                http::ClientOptions options;
+                options.total_timeout = left;
+                auto res = http::fetch(http::Request{.url = ping}, options);
+                if (res && res->status == 200) return inner.listen;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 }
 
@@ -118,14 +143,8 @@ utils::Result<void> remove_json_files(const std::string& dist_dir) {
 }
 
 utils::Result<bool> export_all(config::ServeArgs args) {
-    auto port = available_port();
-    if (!port) return utils::fail("no available port found");
-    args.listen = "127.0.0.1:" + std::to_string(*port);
+    args.listen = TRY(start_and_wait(args));
     const std::string origin = "http://" + args.listen;
-
-    start_inner_server(args);
-    auto started = std::chrono::steady_clock::now();
-    if (auto ready = wait_ready(args.listen, started); !ready) return std::unexpected(std::move(ready.error()));
 
     UrlQueue queue = TRY(UrlQueue::create(args.start_urls.value_or(std::vector<std::string>{}), origin,
                                           args.base_prefix, args.stop_urls));

@@ -61,7 +61,8 @@ utils::Result<void> rewrite_links(utils::html::Document& doc, const utils::url::
         if (!follow && !UrlQueue::is_ignore(abs)) continue;
         std::string rewritten = href.substr(0, href.find_first_of("?#"));
         if (target.fragment) rewritten += "#" + *target.fragment;
-        a->set_attr("href", attr_escape(rewritten));
+        // An href that stays the same keeps its markup as written.
+        if (rewritten != href) a->set_attr("href", attr_escape(rewritten));
     }
     return {};
 }

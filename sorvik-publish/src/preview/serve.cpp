@@ -42,7 +42,8 @@ utils::Result<void> check_base_prefix(const std::string& base) {
 
 }  // namespace
 
-utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* runtime) {
+utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* runtime,
+                          std::function<void()> on_bound) {
     if (args.dev_dir) {
         LOG_INFO(kTarget, "dev dir: {}", *args.dev_dir);
     } else {
@@ -108,6 +109,7 @@ utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* ru
     auto endpoint = TRY_CTX(http::parse_socket_addr(args.listen), "invalid listen addr");
     if (!runtime) return utils::fail("the runtime is not running");
     auto listener = TRY(http::Listener::bind(runtime->io(), endpoint));
+    if (on_bound) on_bound();
     return listener.serve(std::move(router).into_handler());
 }
 

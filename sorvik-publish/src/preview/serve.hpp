@@ -1,5 +1,7 @@
 #pragma once
 // The preview server of `serve`.
+#include <functional>
+
 #include "base/src/error.hpp"
 #include "base/src/runtime.hpp"
 #include "sorvik-publish/src/config/serve_args.hpp"
@@ -9,7 +11,9 @@ namespace preview {
 // Runs the preview server with `args`; `watch` turns hot reload on. Comes back only
 // when the server cannot start or fails. A missing development, theme or templates
 // directory or theme configuration ends the process with exit code 1. The listener runs
-// on `runtime`, or on the process's main runtime when none is given.
-utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* runtime = nullptr);
+// on `runtime`, or on the process's main runtime when none is given; `on_bound` learns
+// that the listen address is bound, before the first connection is accepted.
+utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* runtime = nullptr,
+                          std::function<void()> on_bound = {});
 
 }  // namespace preview
