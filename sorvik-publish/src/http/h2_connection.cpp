@@ -23,6 +23,9 @@ using net::ip::tcp;
 constexpr std::string_view kSwitching =
     "HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: h2c\r\n\r\n";
 
+// How long a GOAWAY sent for idleness may take to be written.
+constexpr auto kGoawayGrace = std::chrono::seconds(5);
+
 class H2Connection : public std::enable_shared_from_this<H2Connection> {
 public:
     H2Connection(tcp::socket socket, std::shared_ptr<const Handler> handler)
@@ -124,13 +127,20 @@ private:
     }
 
     // Ends the connection once nothing was read or written for the idle time while no
-    // answer was being made (a client that stops reading counts as idle too).
+    // answer was being made (a client that stops reading counts as idle too): a GOAWAY
+    // first, then, if that cannot be written within a few seconds, the socket closes.
     void arm_timer() {
         timer_.expires_after(std::chrono::seconds(1));
         timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
             if (ec || self->closed_) return;
-            if (self->session_->busy_streams() == 0 && h2::Clock::now() - self->last_activity_ >= h2::kIdleTimeout)
-                return self->close();
+            const auto now = h2::Clock::now();
+            if (self->session_->busy_streams() == 0 && now - self->last_activity_ >= h2::kIdleTimeout) {
+                if (self->ending_) return self->close();
+                self->ending_ = true;
+                self->session_->end();
+                self->last_activity_ = now - h2::kIdleTimeout + kGoawayGrace;
+                self->flush();
+            }
             self->arm_timer();
         });
     }

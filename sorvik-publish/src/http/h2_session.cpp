@@ -282,6 +282,8 @@ void Session::submit(std::int32_t id, Stream& st, Response res) {
         nghttp2_submit_rst_stream(session_, NGHTTP2_FLAG_NONE, id, NGHTTP2_INTERNAL_ERROR);
 }
 
+void Session::end() { nghttp2_session_terminate_session(session_, NGHTTP2_NO_ERROR); }
+
 bool Session::alive() const {
     return !failed_ && (nghttp2_session_want_read(session_) || nghttp2_session_want_write(session_));
 }

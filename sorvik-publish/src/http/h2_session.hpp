@@ -48,6 +48,8 @@ public:
     // dropped. A HEAD request's answer keeps its headers and Content-Length, no DATA.
     void respond(std::int32_t stream, Response res);
 
+    // Sends GOAWAY (no error): no new streams; the connection ends once it is written.
+    void end();
     // False once both sides are done (GOAWAY exchanged, or the session failed).
     bool alive() const;
     // Streams whose request is being answered.
