@@ -14,7 +14,7 @@ packages=(
   libboost-dev libcurl4-openssl-dev libcli11-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libyaml-cpp-dev libtomlplusplus-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libpcre2-dev libarchive-dev libvips-dev libhowardhinnant-date-dev tzdata
-  libicu-dev libssl-dev libzstd-dev libbz2-dev zlib1g-dev libcsv-dev
+  libicu-dev libssl-dev libzstd-dev libbz2-dev zlib1g-dev libcsv-dev libsimdjson-dev
   libnghttp2-dev
 )
 

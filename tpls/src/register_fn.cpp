@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tpls/src/functions/asset_functions.hpp"
+#include "tpls/src/functions/data_source.hpp"
 #include "tpls/src/functions/json_filter.hpp"
 #include "tpls/src/functions/markdown_filter.hpp"
 #include "tpls/src/functions/translate.hpp"
@@ -18,6 +19,7 @@ utils::Result<temra::Temra> register_fn(temra::Temra set, SharedContext context,
     set.register_function("assets_prefix", std::make_shared<const FuncAssetsPrefix>());
     set.register_function("imgsrc", std::make_shared<const FuncImgSrc>(shared));
     set.register_function("t", std::make_shared<const FuncTranslate>());
+    set.register_function("ds", std::make_shared<const FuncDataSource>(shared));
     set.register_filter("md_html", std::make_shared<const FuncMarkdownHtml>());
     set.register_filter("markdown_html", std::make_shared<const FuncMarkdownHtml>());
     set.register_filter("json", std::make_shared<const FuncJson>());

@@ -1,5 +1,6 @@
 #include "tpls/src/shared_context.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,9 +17,20 @@ std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One allocation of the file's size; a file that grows meanwhile is read to its end.
+    std::string text;
+    text.resize(std::filesystem::file_size(path, ec));
+    if (ec) return std::nullopt;
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    if (!in.eof()) text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad() || !utils::is_valid_utf8(text)) return std::nullopt;
     return text;
+}
+
+bool is_within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return f == folder.end();
 }
 
 }  // namespace
@@ -36,6 +48,25 @@ utils::Result<std::string> SharedContext::read_text(const std::vector<std::strin
         if (auto text = read_utf8_file(std::filesystem::path(root_dir) / relative)) return std::move(*text);
     }
     return utils::fail("not found target file: " + temra::debug::quote_list(candidates));
+}
+
+utils::Result<std::string> SharedContext::read_text_within(const std::vector<std::string>& candidates,
+                                                          std::string_view folder) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path inside = fs::weakly_canonical(fs::path(root_dir) / folder, ec);
+    std::vector<std::string> allowed;
+    if (!ec) {
+        for (const std::string& candidate : candidates) {
+            std::string_view relative = candidate;
+            while (relative.starts_with('/')) relative.remove_prefix(1);
+            const fs::path resolved = fs::canonical(fs::path(root_dir) / relative, ec);
+            if (!ec && is_within(resolved, inside)) allowed.push_back(candidate);
+        }
+    }
+    auto text = read_text(allowed);
+    if (!text) return utils::fail("not found target file: " + temra::debug::quote_list(candidates));
+    return text;
 }
 
 }  // namespace tpls

@@ -4,6 +4,7 @@
 // shared read-only by every render thread.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/src/embed.hpp"
@@ -25,6 +26,10 @@ struct SharedContext {
     // The text of the first candidate (leading "/" removed, joined to root_dir) that
     // reads as UTF-8; else "not found target file: [\"a\", \"b\"]".
     utils::Result<std::string> read_text(const std::vector<std::string>& candidates) const;
+    // As read_text, but a candidate whose canonical path lies outside the canonical
+    // `folder` below root_dir ("../", absolute paths, links that lead out) is skipped.
+    utils::Result<std::string> read_text_within(const std::vector<std::string>& candidates,
+                                                std::string_view folder) const;
 };
 
 }  // namespace tpls
