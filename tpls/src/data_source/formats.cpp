@@ -3,6 +3,7 @@
 #include "base/src/csv/reader.hpp"
 #include "base/src/log.hpp"
 #include "base/src/yaml/json.hpp"
+#include "tpls/src/engine_error.hpp"
 #include "template-engine/src/value/value.hpp"
 #include "tpls/src/data_source/json_read.hpp"
 #include "tpls/src/data_source/toml_json.hpp"
@@ -43,7 +44,7 @@ temra::Result<temra::Json> parse_source_text(std::string_view text, DataSourceFo
         }
         case DataSourceFormat::Yaml: {
             auto parsed = utils::yaml::parse(text);
-            if (!parsed) return std::unexpected(temra::Error::chain("invalid yaml source content", parsed.error()));
+            if (!parsed) return std::unexpected(temra::Error::chain("invalid yaml source content", engine_cause(parsed.error())));
             temra::value::canonicalize(*parsed);
             return std::move(*parsed);
         }

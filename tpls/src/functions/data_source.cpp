@@ -5,6 +5,7 @@
 #include "base/src/csv/reader.hpp"
 #include "base/src/http_client/redact.hpp"
 #include "base/src/log.hpp"
+#include "tpls/src/engine_error.hpp"
 #include "template-engine/src/value/value.hpp"
 #include "tpls/src/data_source/args.hpp"
 #include "tpls/src/data_source/formats.hpp"
@@ -94,7 +95,7 @@ temra::Result<temra::Json> FuncDataSource::call(const temra::Args& args) const {
         text = std::move(*fetched);
     } else {
         auto read = context_->read_text_within(local_candidates(ds.src, args.get("__lang")), kDataFolder);
-        if (!read) return std::unexpected(temra::Error::chain("read source data failed", read.error()));
+        if (!read) return std::unexpected(temra::Error::chain("read source data failed", engine_cause(read.error())));
         text = std::move(*read);
     }
     LOG_DEBUG(LOG_TARGET, "data source (ds) response, src: {}, content: <{} bytes>",
