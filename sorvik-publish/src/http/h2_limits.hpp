@@ -26,15 +26,22 @@ inline constexpr auto kIdleTimeout = std::chrono::seconds(60);
 // Output gathered from the session for one socket write, at most.
 inline constexpr std::size_t kWriteChunk = 64 * 1024;
 
+// CONTINUATION frames after one HEADERS frame, entries of one SETTINGS frame, and
+// SETTINGS/PING acknowledgements queued for a client that does not read them.
+inline constexpr std::size_t kMaxContinuations = 8;
+inline constexpr std::size_t kMaxSettingsEntries = 32;
+inline constexpr std::size_t kMaxQueuedAcks = 1000;
 // Incoming RST_STREAM frames (rapid reset): a burst and a refill per second.
 inline constexpr std::uint64_t kResetBurst = 200;
 inline constexpr std::uint64_t kResetRate = 33;
 // SETTINGS and PING frames together.
 inline constexpr std::uint64_t kControlBurst = 100;
 inline constexpr std::uint64_t kControlRate = 10;
-// PRIORITY and WINDOW_UPDATE frames together; ordinary clients send many.
-inline constexpr std::uint64_t kHousekeepingBurst = 2000;
-inline constexpr std::uint64_t kHousekeepingRate = 500;
+// PRIORITY frames; some clients send many. WINDOW_UPDATE frames are not counted: a
+// client downloading with a small window sends one per few kilobytes, and they make
+// the server do nothing but send.
+inline constexpr std::uint64_t kPriorityBurst = 2000;
+inline constexpr std::uint64_t kPriorityRate = 500;
 // DATA, HEADERS and CONTINUATION frames without payload and without END_STREAM.
 inline constexpr std::uint64_t kEmptyBurst = 100;
 inline constexpr std::uint64_t kEmptyRate = 10;

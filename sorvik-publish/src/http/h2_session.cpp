@@ -26,9 +26,9 @@ struct Options {
     Options() {
         nghttp2_option_new(&opt);
         nghttp2_option_set_stream_reset_rate_limit(opt, kResetBurst, kResetRate);
-        nghttp2_option_set_max_continuations(opt, 8);
-        nghttp2_option_set_max_settings(opt, 32);
-        nghttp2_option_set_max_outbound_ack(opt, 1000);
+        nghttp2_option_set_max_continuations(opt, kMaxContinuations);
+        nghttp2_option_set_max_settings(opt, kMaxSettingsEntries);
+        nghttp2_option_set_max_outbound_ack(opt, kMaxQueuedAcks);
         nghttp2_option_set_no_closed_streams(opt, 1);
     }
     ~Options() { nghttp2_option_del(opt); }
@@ -69,8 +69,7 @@ struct Callbacks {
                 ok = me.control_.take(now);
                 break;
             case NGHTTP2_PRIORITY:
-            case NGHTTP2_WINDOW_UPDATE:
-                ok = me.housekeeping_.take(now);
+                ok = me.priority_.take(now);
                 break;
             case NGHTTP2_HEADERS:
             case NGHTTP2_CONTINUATION:
@@ -168,7 +167,7 @@ struct Callbacks {
 Session::Session(OnRequest on_request)
     : on_request_(std::move(on_request)),
       control_(kControlBurst, kControlRate, Clock::now()),
-      housekeeping_(kHousekeepingBurst, kHousekeepingRate, Clock::now()),
+      priority_(kPriorityBurst, kPriorityRate, Clock::now()),
       empty_(kEmptyBurst, kEmptyRate, Clock::now()) {}
 
 Session::~Session() { nghttp2_session_del(session_); }

@@ -69,7 +69,7 @@ private:
     std::size_t busy_ = 0;
     bool failed_ = false;
     FrameBudget control_;
-    FrameBudget housekeeping_;
+    FrameBudget priority_;
     FrameBudget empty_;
 };
 
