@@ -14,4 +14,9 @@ void exit_now(int code) {
     std::_Exit(code);
 }
 
+void defect(std::string_view message) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    std::abort();
+}
+
 }  // namespace utils

@@ -11,8 +11,7 @@
 int main(int argc, char** argv) {
     auto runtime = utils::Runtime::create();
     if (!runtime) {
-        std::fprintf(stderr, "Failed building the Runtime: %s\n", runtime.error().to_string().c_str());
-        std::abort();
+        utils::defect("Failed building the Runtime: " + runtime.error().to_string());
     }
     utils::set_main_runtime(runtime->get());
 

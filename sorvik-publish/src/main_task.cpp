@@ -31,8 +31,7 @@ std::optional<std::string> getenv_text(const std::string& name) {
 void write_all(std::FILE* f, const std::string& text) {
     if (text.empty()) return;
     if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) {
-        std::fprintf(stderr, "failed to write the command-line output\n");
-        std::abort();
+        utils::defect("failed to write the command-line output");
     }
 }
 

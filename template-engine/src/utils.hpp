@@ -6,11 +6,9 @@
 #include <utility>
 
 #include "template-engine/src/errors.hpp"
+#include "template-engine/src/unicode/utf8.hpp"
 
 namespace temra {
-
-// Offset of the first byte that starts an ill-formed UTF-8 sequence, or npos.
-size_t find_invalid_utf8(std::string_view bytes);
 
 // The buffer as a text; invalid UTF-8 gives Utf8Conversion with the producer's text
 // (the producer runs only then).

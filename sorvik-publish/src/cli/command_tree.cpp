@@ -118,7 +118,7 @@ CommandSpec root() {
     c.about = kAbout;
     c.long_about = std::string(kAbout) + "\n\n" + kFeatures;
     c.author = "Sorvik Team";
-    c.version = "0.10.4";
+    c.version = SORVIK_VERSION;  // the project version of the build
     c.subcommands = {serve(), web(), create(), theme()};
     return c;
 }

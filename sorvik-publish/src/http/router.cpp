@@ -1,9 +1,10 @@
 #include "sorvik-publish/src/http/router.hpp"
 
-#include <array>
-#include <cstdlib>
-#include <cstdio>
+#include <fmt/format.h>
 
+#include <array>
+
+#include "base/src/process.hpp"
 #include "sorvik-publish/src/http/beast_text.hpp"
 #include "sorvik-publish/src/http/percent.hpp"
 
@@ -17,8 +18,7 @@ constexpr std::array<Verb, 9> kAllowOrder = {Verb::get,     Verb::head,  Verb::p
                                              Verb::options, Verb::trace, Verb::connect};
 
 [[noreturn]] void bad_pattern(std::string_view pattern, const char* why) {
-    std::fprintf(stderr, "invalid route pattern \"%.*s\": %s\n", int(pattern.size()), pattern.data(), why);
-    std::abort();
+    utils::defect(fmt::format("invalid route pattern \"{}\": {}", pattern, why));
 }
 
 // Takes the next segment of `rest` (up to "/" or the end) and advances past it.

@@ -5,7 +5,8 @@
 
 namespace preview {
 
-inline constexpr std::string_view kVersion = "0.10.4";
+// The project version of the build.
+inline constexpr std::string_view kVersion = SORVIK_VERSION;
 
 // 40 lower-case hexadecimal digits of the source revision.
 std::string_view commit_hash();

@@ -1,6 +1,8 @@
 #include "sorvik-publish/src/preview/handlers.hpp"
 
 #include "base/src/log.hpp"
+#include "sorvik-publish/src/http/server.hpp"
+#include "sorvik-publish/src/http/socket_addr.hpp"
 #include "sorvik-publish/src/http/sniff_type.hpp"
 
 namespace preview {
@@ -39,6 +41,15 @@ http::Response overwrite_content_type(const std::optional<fs::path>& dir, const 
 
 http::Response static_header(const std::string& work_dir, const http::ServedFile& served, http::Response res) {
     return overwrite_content_type(fs::path(work_dir), served, std::move(res));
+}
+
+utils::Result<void> serve_router(utils::Runtime* runtime, std::string_view listen, http::Router router,
+                                 std::function<void()> on_bound) {
+    auto endpoint = TRY_CTX(http::parse_socket_addr(listen), "invalid listen addr");
+    if (!runtime) return utils::fail("the runtime is not running");
+    auto listener = TRY(http::Listener::bind(runtime->io(), endpoint));
+    if (on_bound) on_bound();
+    return listener.serve(std::move(router).into_handler());
 }
 
 }  // namespace preview

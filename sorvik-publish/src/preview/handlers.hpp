@@ -1,12 +1,14 @@
 #pragma once
-// Handlers shared by the static server of `web` and the preview server: the read-error
-// answer of the static-file service, the "Not Found" fallback, "/state/ping" and the
-// content-type correction of static answers.
+// What the static server of `web` and the preview server share: the read-error answer
+// of the static-file service, the "Not Found" fallback, "/state/ping", the content-type
+// correction of static answers and the start of the listener.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/src/error.hpp"
+#include "base/src/runtime.hpp"
 #include "sorvik-publish/src/http/router.hpp"
 #include "sorvik-publish/src/http/static_files.hpp"
 
@@ -30,5 +32,11 @@ http::Response overwrite_content_type(const std::optional<std::filesystem::path>
 
 // The response mapper of the `web` server: sniffs below the work directory.
 http::Response static_header(const std::string& work_dir, const http::ServedFile& served, http::Response res);
+
+// Binds `listen` ("invalid listen addr" when it is not a socket address) on the
+// runtime's I/O, calls `on_bound` (when given) once the socket listens, and serves the
+// router until the listener fails.
+utils::Result<void> serve_router(utils::Runtime* runtime, std::string_view listen, http::Router router,
+                                 std::function<void()> on_bound = {});
 
 }  // namespace preview

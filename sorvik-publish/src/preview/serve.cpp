@@ -13,9 +13,8 @@
 #include "base/src/log.hpp"
 #include "base/src/process.hpp"
 #include "base/src/runtime.hpp"
-#include "sorvik-publish/src/http/server.hpp"
-#include "sorvik-publish/src/http/socket_addr.hpp"
 #include "sorvik-publish/src/preview/copy_assets.hpp"
+#include "sorvik-publish/src/preview/handlers.hpp"
 #include "sorvik-publish/src/preview/hot_reload.hpp"
 #include "sorvik-publish/src/preview/init_serve_args.hpp"
 #include "sorvik-publish/src/preview/inputs.hpp"
@@ -106,11 +105,7 @@ utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* ru
         render::AppState{std::make_shared<const config::ServeArgs>(args)});
     auto router = preview_router(std::move(state), page_route);
 
-    auto endpoint = TRY_CTX(http::parse_socket_addr(args.listen), "invalid listen addr");
-    if (!runtime) return utils::fail("the runtime is not running");
-    auto listener = TRY(http::Listener::bind(runtime->io(), endpoint));
-    if (on_bound) on_bound();
-    return listener.serve(std::move(router).into_handler());
+    return serve_router(runtime, args.listen, std::move(router), std::move(on_bound));
 }
 
 }  // namespace preview

@@ -1,15 +1,12 @@
 #include "sorvik-publish/src/preview/web_server.hpp"
 
 #include <filesystem>
-#include <memory>
 
 #include "base/src/log.hpp"
 #include "base/src/runtime.hpp"
 #include "sorvik-publish/src/http/router.hpp"
-#include "sorvik-publish/src/http/server.hpp"
-#include "sorvik-publish/src/http/socket_addr.hpp"
-#include "sorvik-publish/src/preview/handlers.hpp"
 #include "sorvik-publish/src/http/static_files.hpp"
+#include "sorvik-publish/src/preview/handlers.hpp"
 
 namespace preview {
 
@@ -38,11 +35,7 @@ utils::Result<void> web_server(std::string work_dir, std::string listen) {
     LOG_INFO(kTarget, "work dir: {}", work_dir);
     LOG_INFO(kTarget, "listen at: http://{}", listen);
     auto router = web_router(work_dir);
-    auto endpoint = TRY_CTX(http::parse_socket_addr(listen), "invalid listen addr");
-    auto* runtime = utils::main_runtime();
-    if (!runtime) return utils::fail("the runtime is not running");
-    auto listener = TRY(http::Listener::bind(runtime->io(), endpoint));
-    return listener.serve(std::move(router).into_handler());
+    return serve_router(utils::main_runtime(), listen, std::move(router));
 }
 
 }  // namespace preview

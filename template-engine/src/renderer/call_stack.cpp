@@ -3,16 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "template-engine/src/defect.hpp"
 #include "template-engine/src/renderer/fast_key.hpp"
 #include "template-engine/src/value/value.hpp"
 
 namespace temra {
 
 namespace {
-[[noreturn]] void defect(const char* what) {
-    std::fprintf(stderr, "internal error: %s\n", what);
-    std::abort();
-}
 
 // "~1" then "~0" undone, as a JSON Pointer token.
 std::string unescape_token(std::string_view token) {

@@ -3,16 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "template-engine/src/defect.hpp"
 #include "template-engine/src/unicode/unicode.hpp"
 
 namespace temra {
-
-namespace {
-[[noreturn]] void defect(const char* what) {
-    std::fprintf(stderr, "internal error: %s\n", what);
-    std::abort();
-}
-}  // namespace
 
 ForLoop ForLoop::from_array(std::string_view value_name, Val container) {
     ForLoop l;

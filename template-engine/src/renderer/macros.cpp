@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "template-engine/src/defect.hpp"
 #include "template-engine/src/temra.hpp"
 
 namespace temra {
@@ -31,8 +32,7 @@ void set_ns(NamespaceMap& m, MacroNamespace entry) {
 MacroCollection MacroCollection::from_original_template(const Template& tpl, const Temra& temra) {
     MacroCollection c;
     if (!c.add_macros_from_template(temra, tpl)) {
-        std::fprintf(stderr, "internal error: Couldn't load macros from base template\n");
-        std::abort();
+        defect("Couldn't load macros from base template");
     }
     return c;
 }

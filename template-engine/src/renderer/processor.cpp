@@ -1,5 +1,6 @@
 // Processor construction, the render of the root's nodes with the error location, and
 // variable lookup with square brackets.
+#include "template-engine/src/defect.hpp"
 #include "template-engine/src/renderer/processor.hpp"
 
 #include <cstdio>
@@ -12,13 +13,6 @@
 #include "template-engine/src/value/value.hpp"
 
 namespace temra {
-
-namespace {
-[[noreturn]] void defect(const char* what) {
-    std::fprintf(stderr, "internal error: %s\n", what);
-    std::abort();
-}
-}  // namespace
 
 Processor::Processor(const Template& tpl, const Temra& temra, const Context& context, bool should_escape)
     : template_(tpl),

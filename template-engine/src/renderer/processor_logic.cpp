@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "template-engine/src/defect.hpp"
 #include "template-engine/src/renderer/processor.hpp"
 #include "template-engine/src/temra.hpp"
 #include "template-engine/src/utils.hpp"
@@ -11,13 +12,6 @@
 #include "template-engine/src/try.hpp"
 
 namespace temra {
-
-namespace {
-[[noreturn]] void defect(const char* what) {
-    std::fprintf(stderr, "internal error: %s\n", what);
-    std::abort();
-}
-}  // namespace
 
 Result<bool> Processor::eval_as_bool(const ast::Expr& expr) {
     if (auto room = check_stack_room(); !room) return std::unexpected(std::move(room.error()));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
+#include "template-engine/src/defect.hpp"
 #include "template-engine/src/tree/builder.hpp"
 #include "template-engine/src/stack_room.hpp"
 #include "template-engine/src/tree/builder_internal.hpp"
@@ -20,13 +21,8 @@ bool stack_nearly_full() { return stack_room::below(stack_room::floor()); }
 Error stack_full_error() { return Error::msg("Template nested too deeply: the thread's stack is nearly used up"); }
 
 void unreachable(std::string_view what) {
-    if (what.empty()) {
-        std::fputs("internal error: entered unreachable code\n", stderr);
-    } else {
-        std::fprintf(stderr, "internal error: entered unreachable code: %.*s\n", static_cast<int>(what.size()),
-                     what.data());
-    }
-    std::abort();
+    if (what.empty()) defect("entered unreachable code");
+    defect("entered unreachable code: " + std::string(what));
 }
 
 bool read_delimiter(Pair pair, WS& ws) {

@@ -1,32 +1,12 @@
 // JSON writers (compact and pretty) with the program's float form, and the reader.
 #include "template-engine/src/value/value.hpp"
 
+#include "template-engine/src/unicode/utf8.hpp"
+
 namespace temra::value {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is ill-formed.
-size_t utf8_seq_len(std::string_view s, size_t i) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    size_t n = s.size() - i;
-    auto cont = [&](size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) return n >= 2 && cont(i + 1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (n < 3 || !cont(i + 1) || !cont(i + 2)) return 0;
-        if (c == 0xE0 && b(i + 1) < 0xA0) return 0;   // overlong
-        if (c == 0xED && b(i + 1) >= 0xA0) return 0;  // surrogate
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (n < 4 || !cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
-        if (c == 0xF0 && b(i + 1) < 0x90) return 0;   // overlong
-        if (c == 0xF4 && b(i + 1) >= 0x90) return 0;  // above U+10FFFF
-        return 4;
-    }
-    return 0;
-}
 
 void write(std::string& out, const Json& v, int indent, int level);
 
@@ -150,7 +130,7 @@ void append_json_string(std::string& out, std::string_view text) {
             ++i;
             continue;
         }
-        size_t n = utf8_seq_len(text, i);
+        size_t n = utf8_sequence_length(text, i);
         if (n == 0) {
             out += "\xEF\xBF\xBD";  // U+FFFD for one ill-formed byte
             ++i;
