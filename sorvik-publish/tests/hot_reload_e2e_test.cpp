@@ -113,7 +113,7 @@ TEST_F(HotReloadE2E, TemplatesSyntaxErrorAndNewSubdirectory) {
     EXPECT_GE(served("/sub/deep/new.html", "new page"), 0) << program_->output();
 }
 
-TEST_F(HotReloadE2E, PostsEditedAddedInANewDirectoryAndRemoved) {
+TEST_F(HotReloadE2E, PostsEditedAddedRemovedAndBroken) {
     write(work_ / "content/post/hello.md", "---\ntitle: Post v2\n---\nbody\n");
     EXPECT_GE(served("/posts.html", "post=Post v2 count=1"), 0) << program_->output();
 
@@ -123,6 +123,13 @@ TEST_F(HotReloadE2E, PostsEditedAddedInANewDirectoryAndRemoved) {
 
     fs::remove(work_ / "content/post/notes/2024/second.md");
     EXPECT_GE(served("/posts.html", "post=Post v2 count=1"), 0) << program_->output();
+
+    // A post whose front matter does not parse keeps the previous collection.
+    write(work_ / "content/post/bad.md", "---\ntitle: [unclosed\n---\nbody\n");
+    ASSERT_TRUE(logged("reload contents failed, ")) << program_->output();
+    EXPECT_EQ(get("/posts.html").body, "post=Post v2 count=1\n");
+    write(work_ / "content/post/bad.md", "---\ntitle: Fixed\n---\nbody\n");
+    EXPECT_GE(served("/posts.html", "post=Post v2 count=2"), 0) << program_->output();
 }
 
 TEST_F(HotReloadE2E, SiteFileThemeFileLanguagePackAndBusyPeriod) {
