@@ -35,6 +35,7 @@ protected:
         post("draft.md", "---\ntitle: D\ndraft: true\n---\n");
         post("docs/docs.md", "---\ntitle: Docs\n---\n");
         post("_hidden.md", "");
+        base_prefix("");
         site_config("directory:\n  - {path: /docs/, url: \"/docs/{{slug}}.html\"}\n  - {path: /, url: \"/{{slug}}.html\"}\n");
     }
     void publish() { ASSERT_TRUE(tpl_extend::load_posts(post_dir_.string())); }
@@ -128,6 +129,17 @@ TEST_F(PostFunctionsTest, MetaAndDetailFindOnePostOrSayWhy) {
             EXPECT_EQ(r ? (*r)["path"].get<std::string>() : chain(r.error()), k.expected) << k.args.dump();
         }
     }
+    // post_detail renders the content on a copy; the collection never carries it.
+    auto detail = detail_.call(args_of({{"path", "/b.md"}, {"__page_path", "/x.html"}}));
+    ASSERT_TRUE(detail) << chain(detail.error());
+    EXPECT_EQ((*detail)["content_html"], "");
+    EXPECT_EQ(*detail_.call(args_of({{"path", "/b.md"}, {"__page_path", "/x.html"}})), *detail);
+    EXPECT_FALSE(tpl_extend::POSTS.load()->search_by_path("/b.md")->content_html);
+    EXPECT_FALSE((*meta_.call(args_of({{"path", "/b.md"}}))).contains("content_html"));
+    std::filesystem::remove(post_dir_ / "b.md");
+    EXPECT_TRUE(chain(detail_.call(args_of({{"path", "/b.md"}})).error())
+                    .starts_with("fetch post failed / read post content failed / "));
+
     // The index rule of "/" looks for "/.md" or an index post of the root.
     post("index.md", "");
     publish();

@@ -36,6 +36,7 @@ protected:
         config::PROJECT_CONFIG.reset();
         config::THEME_CONFIG.reset();
         tpl_extend::SERVE_ARGS.reset();
+        tpl_extend::BASE_URL_PREFIX.reset();
         tpl_extend::POSTS.reset();
     }
 
@@ -55,6 +56,7 @@ protected:
     void base_prefix(const std::string& prefix) {
         config::ServeArgs args;
         args.base_prefix = prefix;
+        tpl_extend::set_base_url_prefix(args.get_base_prefix());
         tpl_extend::SERVE_ARGS.store(std::move(args));
     }
     tpl_extend::Posts load() {

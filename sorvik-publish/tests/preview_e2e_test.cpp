@@ -109,6 +109,9 @@ TEST_F(PreviewE2E, PagesListPostsAndShowOne) {
     auto one = server_->get("/site/blog/index.html");
     EXPECT_EQ(one.status, 200);
     EXPECT_EQ(one.body, "中文 标题 The blog index /blog/index.md\ngreeting\n");
+    auto detail = server_->get("/site/detail.html");
+    EXPECT_EQ(detail.status, 200);
+    EXPECT_EQ(detail.body, "<p>Hello.</p>\n");
 }
 
 TEST_F(PreviewE2E, StateRoutes) {

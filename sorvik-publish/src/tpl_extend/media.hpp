@@ -16,7 +16,7 @@
 
 #include "base/src/error.hpp"
 #include "sorvik-publish/src/tpl_extend/image_lib.hpp"
-#include "sorvik-publish/src/tpl_extend/post_functions.hpp"
+#include "sorvik-publish/src/tpl_extend/content_options.hpp"
 
 namespace tpl_extend {
 

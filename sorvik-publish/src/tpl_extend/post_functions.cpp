@@ -7,6 +7,7 @@
 #include "sorvik-publish/src/config/lookups.hpp"
 #include "sorvik-publish/src/tpl_extend/posts.hpp"
 #include "template-engine/src/debug_text.hpp"
+#include "tpls/src/engine_error.hpp"
 #include "template-engine/src/unicode/unicode.hpp"
 
 namespace tpl_extend {
@@ -112,7 +113,8 @@ temra::Result<Json> fetch_inner(const temra::Args& args, bool with_content) {
     LOG_TRACE(kTarget, "fetch_post_item args after: {}",
               options->context ? "Some(" + options->context->debug() + ")" : std::string("None"));
     PostItem copy = *post;
-    // The Markdown rendering of the post fills copy.content_html here.
+    if (auto attached = copy.attach_content(std::move(options)); !attached)
+        return std::unexpected(temra::Error::chain("read post content failed", tpls::engine_cause(attached.error())));
     return copy.to_json();
 }
 

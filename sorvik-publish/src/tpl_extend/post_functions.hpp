@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "template-engine/src/extension/function.hpp"
+#include "sorvik-publish/src/tpl_extend/content_options.hpp"
 #include "template-engine/src/context.hpp"
 
 namespace tpl_extend {
@@ -19,13 +20,6 @@ struct FetchPostArgs {
     std::optional<std::string> exclude_tags;
 
     std::string debug() const;
-};
-
-// How post_detail renders a post's content.
-struct ContentOptions {
-    std::optional<temra::Context> context;  // the page's "__" entries, seen by data cards
-    std::optional<std::vector<std::string>> exclude_tags;
-    bool lazy_img = false;
 };
 
 // The body of post_meta (without content) and post_detail (with content).

@@ -1,8 +1,6 @@
 #include "sorvik-publish/src/tpl_extend/post_item.hpp"
 
-#include <fstream>
-#include <sstream>
-
+#include "base/src/read_text_file.hpp"
 #include "base/src/sha256.hpp"
 #include "base/src/utf8.hpp"
 #include "base/src/yaml/json.hpp"
@@ -21,17 +19,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-utils::Result<std::string> read_utf8(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return utils::fail(utils::Error::from_errno(errno));
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return utils::fail(utils::Error::from_errno(errno ? errno : EIO));
-    std::string text = std::move(buffer).str();
-    if (!utils::is_valid_utf8(text)) return utils::fail("stream did not contain valid UTF-8");
-    return text;
-}
 
 void strip_leading(std::string& text, std::string_view prefix) {
     if (prefix.empty()) return;
@@ -130,7 +117,7 @@ utils::Result<PostItem> PostItem::create_from_file(std::string_view root, const 
     std::error_code ec;
     fs::path canonical = fs::canonical(file, ec);
     if (ec) return utils::fail_code(ec);
-    std::string text = TRY(read_utf8(canonical));
+    std::string text = TRY(utils::read_text_file(canonical));
     auto times = TRY(read_file_times(canonical));
 
     PostItem post;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "base/src/url/url.hpp"
 
 namespace tpl_extend {
+
+struct ContentOptions;
 
 struct PostItem {
     std::string id;        // 32 lower-case hex digits of the SHA-256 of the canonical file path
@@ -39,6 +42,14 @@ struct PostItem {
     static std::string generate_slug(const PostItem& post);
     // The post's URL, optionally for a note link with its own query and fragment.
     static std::optional<std::string> generate_url_path(const PostItem& post, const utils::url::Url* link);
+
+    // The HTML of a post's (or an included file's) Markdown: front matter cut, data cards
+    // rendered through the theme, note links and includes resolved, then links, images
+    // and excluded tags edited on the DOM. `current_file` is the file being rendered.
+    static utils::Result<std::string> markdown_to_html(std::shared_ptr<const ContentOptions> options,
+                                                       std::string_view current_file, std::string_view source);
+    // Reads the post's file and sets content_html to its HTML.
+    utils::Result<void> attach_content(std::shared_ptr<const ContentOptions> options);
 
     // The object templates see: 13 members, 14 with content_html.
     nlohmann::json to_json() const;
