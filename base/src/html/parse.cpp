@@ -195,7 +195,7 @@ private:
         flush_text(text_start, p);
         std::string_view raw = src_.substr(p, gt + 1 - p);
         for (std::size_t k = stack_.size(); k-- > 1;) {
-            if (iequals(stack_[k]->name_, name)) {
+            if (stack_[k]->name_ == name || iequals(stack_[k]->name_, name)) {
                 stack_[k]->end_tag_ = raw;
                 stack_.resize(k);
                 return gt + 1;

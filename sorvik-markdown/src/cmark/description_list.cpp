@@ -17,6 +17,10 @@ cmark_node_type g_list = CMARK_NODE_NONE;
 cmark_node_type g_term = CMARK_NODE_NONE;
 cmark_node_type g_details = CMARK_NODE_NONE;
 
+// Whether the parse running on this thread opened a details block; lets the grouping
+// pass skip the tree walk for the many notes without description lists.
+thread_local bool t_opened_details = false;
+
 bool is_blank_char(unsigned char c) { return c == ' ' || c == '\t'; }
 
 cmark_node* open_block(cmark_syntax_extension* self, int indented, cmark_parser* parser, cmark_node* parent,
@@ -42,6 +46,7 @@ cmark_node* open_block(cmark_syntax_extension* self, int indented, cmark_parser*
     cmark_node* details =
         cmark_parser_add_child(parser, parent, g_details, cmark_parser_get_first_nonspace_column(parser));
     cmark_node_set_syntax_extension(details, self);
+    t_opened_details = true;
     cmark_parser_advance_offset(parser, reinterpret_cast<char*>(input),
                                 first + 2 - cmark_parser_get_offset(parser), 0);
     return details;
@@ -123,6 +128,8 @@ void group(cmark_syntax_extension* self, cmark_node* parent) {
 }
 
 cmark_node* postprocess(cmark_syntax_extension* self, cmark_parser*, cmark_node* root) {
+    if (!t_opened_details) return root;
+    t_opened_details = false;
     group(self, root);
     return root;
 }
