@@ -11,7 +11,7 @@ build="${SORVIK_BUILD_DIR:-$root/build}"
 packages=(
   cmake g++ make ninja-build pkg-config ca-certificates curl git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libboost-dev libcurl4-openssl-dev libcli11-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
+  libboost-dev libcurl4-openssl-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libyaml-cpp-dev libtomlplusplus-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libpcre2-dev libarchive-dev libvips-dev libhowardhinnant-date-dev tzdata
   libicu-dev libssl-dev libzstd-dev libbz2-dev zlib1g-dev libcsv-dev libsimdjson-dev

@@ -2,6 +2,10 @@
 
 #include <unicode/utf8.h>
 
+#include <concepts>
+#include <type_traits>
+#include <variant>
+
 namespace temra::whitespace {
 namespace {
 
@@ -74,138 +78,125 @@ std::string_view trim_end(std::string_view text) {
     return text.substr(0, end);
 }
 
+namespace {
+
+// What the walk does with a node once its own marks and bodies are handled.
+enum class Step { drop, keep_text, tag, keep };
+
+// The main body of each node kind that has an end tag.
+NodeList& body_of(nodes::MacroDefinition& n) { return n.def.body; }
+NodeList& body_of(nodes::FilterSection& n) { return n.section.body; }
+NodeList& body_of(nodes::Block& n) { return n.block.body; }
+NodeList& body_of(nodes::Forloop& n) { return n.loop.body; }
+
+template <class T>
+concept OneTag = requires(T& n) {
+    { n.ws } -> std::same_as<WS&>;
+};
+template <class T>
+concept Section = requires(T& n) {
+    body_of(n);
+    { n.start_ws } -> std::same_as<WS&>;
+    { n.end_ws } -> std::same_as<WS&>;
+};
+
+struct Visit {
+    Walk& w;
+    WS& open;
+    WS& close;
+
+    Step operator()(nodes::Text& n) const {
+        w.after_text = true;
+        if (w.pending) {
+            w.pending = false;
+            std::string_view trimmed = trim_start(n.text);
+            if (trimmed.empty()) return Step::drop;
+            if (trimmed.size() != n.text.size()) n.text = std::string(trimmed);
+        }
+        return Step::keep_text;
+    }
+
+    // Tags of one piece: their marks apply on both sides.
+    template <OneTag T>
+    Step operator()(T& n) const {
+        open = close = n.ws;
+        return Step::tag;
+    }
+
+    Step operator()(nodes::Raw& n) const {
+        bool start = n.start_ws.trim_after, end = n.end_ws.trim_before;
+        if (start || end) {
+            std::string_view t = n.text;
+            if (start) t = trim_start(t);
+            if (end) t = trim_end(t);
+            n.text = std::string(t);
+        }
+        open = n.start_ws;
+        close = n.end_ws;
+        return Step::tag;
+    }
+
+    // Tags with a body: the body is trimmed by the inner marks of both tags.
+    template <Section T>
+    Step operator()(T& n) const {
+        body_of(n) = remove_whitespace(std::move(body_of(n)), WS{n.start_ws.trim_after, n.end_ws.trim_before});
+        if constexpr (std::is_same_v<T, nodes::Forloop>) {
+            // The else tag of a loop records no marks, so the else part has no outer
+            // marks; the marks of the tags inside it still apply.
+            if (n.loop.else_body) n.loop.else_body = remove_whitespace(std::move(*n.loop.else_body), std::nullopt);
+        }
+        open = n.start_ws;
+        close = n.end_ws;
+        return Step::tag;
+    }
+
+    Step operator()(nodes::If& n) const {
+        w.pending = n.end_ws.trim_after;
+        auto& branches = n.cond.branches;
+        for (size_t i = 0; i < branches.size(); ++i) {
+            IfBranch& branch = branches[i];
+            if (branch.ws.trim_before) {
+                if (i == 0) {
+                    if (w.after_text) trim_last(w.out);
+                } else {
+                    trim_last(branches[i - 1].body);
+                }
+            }
+            branch.body = remove_whitespace(std::move(branch.body), WS{branch.ws.trim_after, false});
+        }
+        if (n.cond.else_branch) {
+            ElseBranch& e = *n.cond.else_branch;
+            if (e.ws.trim_before && !branches.empty()) trim_last(branches.back().body);
+            e.body = remove_whitespace(std::move(e.body), WS{e.ws.trim_after, false});
+            if (n.end_ws.trim_before) trim_last(e.body);
+        } else if (n.end_ws.trim_before && !branches.empty()) {
+            trim_last(branches.back().body);
+        }
+        return Step::keep;
+    }
+
+    Step operator()(nodes::SuperTag&) const { return Step::keep; }
+};
+
+}  // namespace
+
 NodeList remove_whitespace(NodeList nodes, std::optional<WS> outer) {
     Walk w;
     w.out.reserve(nodes.size());
     w.pending = outer && outer->trim_before;
 
     for (Node& node : nodes) {
-        switch (node.kind()) {
-            case NodeKind::Text: {
-                auto& text = node.as<nodes::Text>().text;
-                w.after_text = true;
-                if (w.pending) {
-                    w.pending = false;
-                    std::string_view trimmed = trim_start(text);
-                    if (trimmed.empty()) continue;
-                    if (trimmed.size() != text.size()) text = std::string(trimmed);
-                }
+        WS open, close;
+        switch (std::visit(Visit{w, open, close}, node.value)) {
+            case Step::drop:
+                break;
+            case Step::keep_text:
                 w.out.push_back(std::move(node));
                 break;
-            }
-            case NodeKind::VariableTag: {
-                WS ws = node.as<nodes::VariableTag>().ws;
-                w.tag(std::move(node), ws, ws);
-                break;
-            }
-            case NodeKind::ExtendsTag: {
-                WS ws = node.as<nodes::ExtendsTag>().ws;
-                w.tag(std::move(node), ws, ws);
-                break;
-            }
-            case NodeKind::IncludeTag: {
-                WS ws = node.as<nodes::IncludeTag>().ws;
-                w.tag(std::move(node), ws, ws);
-                break;
-            }
-            case NodeKind::ImportMacroTag: {
-                WS ws = node.as<nodes::ImportMacroTag>().ws;
-                w.tag(std::move(node), ws, ws);
-                break;
-            }
-            case NodeKind::SetTag: {
-                WS ws = node.as<nodes::SetTag>().ws;
-                w.tag(std::move(node), ws, ws);
-                break;
-            }
-            case NodeKind::BreakTag: {
-                WS ws = node.as<nodes::BreakTag>().ws;
-                w.tag(std::move(node), ws, ws);
-                break;
-            }
-            case NodeKind::ContinueTag: {
-                WS ws = node.as<nodes::ContinueTag>().ws;
-                w.tag(std::move(node), ws, ws);
-                break;
-            }
-            case NodeKind::CommentTag: {
-                WS ws = node.as<nodes::CommentTag>().ws;
-                w.tag(std::move(node), ws, ws);
-                break;
-            }
-            case NodeKind::Raw: {
-                auto& raw = node.as<nodes::Raw>();
-                bool start = raw.start_ws.trim_after, end = raw.end_ws.trim_before;
-                if (start || end) {
-                    std::string_view t = raw.text;
-                    if (start) t = trim_start(t);
-                    if (end) t = trim_end(t);
-                    raw.text = std::string(t);
-                }
-                WS open = raw.start_ws, close = raw.end_ws;
+            case Step::tag:
                 w.tag(std::move(node), open, close);
                 break;
-            }
-            case NodeKind::MacroDefinition: {
-                auto& n = node.as<nodes::MacroDefinition>();
-                n.def.body = remove_whitespace(std::move(n.def.body), WS{n.start_ws.trim_after, n.end_ws.trim_before});
-                WS open = n.start_ws, close = n.end_ws;
-                w.tag(std::move(node), open, close);
-                break;
-            }
-            case NodeKind::FilterSection: {
-                auto& n = node.as<nodes::FilterSection>();
-                n.section.body =
-                    remove_whitespace(std::move(n.section.body), WS{n.start_ws.trim_after, n.end_ws.trim_before});
-                WS open = n.start_ws, close = n.end_ws;
-                w.tag(std::move(node), open, close);
-                break;
-            }
-            case NodeKind::Block: {
-                auto& n = node.as<nodes::Block>();
-                n.block.body = remove_whitespace(std::move(n.block.body), WS{n.start_ws.trim_after, n.end_ws.trim_before});
-                WS open = n.start_ws, close = n.end_ws;
-                w.tag(std::move(node), open, close);
-                break;
-            }
-            case NodeKind::Forloop: {
-                auto& n = node.as<nodes::Forloop>();
-                n.loop.body = remove_whitespace(std::move(n.loop.body), WS{n.start_ws.trim_after, n.end_ws.trim_before});
-                // The else tag of a loop records no marks, so the else part has no outer
-                // marks; the marks of the tags inside it still apply.
-                if (n.loop.else_body) n.loop.else_body = remove_whitespace(std::move(*n.loop.else_body), std::nullopt);
-                WS open = n.start_ws, close = n.end_ws;
-                w.tag(std::move(node), open, close);
-                break;
-            }
-            case NodeKind::If: {
-                auto& n = node.as<nodes::If>();
-                w.pending = n.end_ws.trim_after;
-                auto& branches = n.cond.branches;
-                for (size_t i = 0; i < branches.size(); ++i) {
-                    IfBranch& branch = branches[i];
-                    if (branch.ws.trim_before) {
-                        if (i == 0) {
-                            if (w.after_text) trim_last(w.out);
-                        } else {
-                            trim_last(branches[i - 1].body);
-                        }
-                    }
-                    branch.body = remove_whitespace(std::move(branch.body), WS{branch.ws.trim_after, false});
-                }
-                if (n.cond.else_branch) {
-                    ElseBranch& e = *n.cond.else_branch;
-                    if (e.ws.trim_before && !branches.empty()) trim_last(branches.back().body);
-                    e.body = remove_whitespace(std::move(e.body), WS{e.ws.trim_after, false});
-                    if (n.end_ws.trim_before) trim_last(e.body);
-                } else if (n.end_ws.trim_before && !branches.empty()) {
-                    trim_last(branches.back().body);
-                }
-                w.out.push_back(std::move(node));
-                w.after_text = false;
-                break;
-            }
-            case NodeKind::SuperTag:
+            case Step::keep:
                 w.out.push_back(std::move(node));
                 w.after_text = false;
                 break;
