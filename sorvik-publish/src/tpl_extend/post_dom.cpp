@@ -25,6 +25,20 @@ bool tag_matches(std::string_view token, const std::string& entry) {
     return token == entry;
 }
 
+// Selectors are parsed once.
+const utils::html::Selector& selector(std::string_view text) {
+    static const utils::html::Selector headings = *utils::html::Selector::parse("h1, h2, h3, h4, h5, h6, h7");
+    static const utils::html::Selector links = *utils::html::Selector::parse("a");
+    static const utils::html::Selector images = *utils::html::Selector::parse("img");
+    static const utils::html::Selector tagged = *utils::html::Selector::parse("[data-tags]");
+    static const utils::html::Selector marked = *utils::html::Selector::parse("[data-mark-del]");
+    if (text == "a") return links;
+    if (text == "img") return images;
+    if (text == "[data-tags]") return tagged;
+    if (text == "[data-mark-del]") return marked;
+    return headings;
+}
+
 }  // namespace
 
 std::optional<std::string> HeadingAnchor::find(std::string_view text) const {
@@ -36,7 +50,7 @@ std::optional<std::string> HeadingAnchor::find(std::string_view text) const {
 
 HeadingAnchor scan_heading_anchor(const Node& root) {
     HeadingAnchor anchors;
-    for (Node* heading : root.select("h1, h2, h3, h4, h5, h6, h7")) {
+    for (Node* heading : root.select(selector("h1, h2, h3, h4, h5, h6, h7"))) {
         for (Node* child : heading->child_elements()) {
             auto cls = child->attr("class");
             auto href = child->attr("href");
@@ -52,7 +66,7 @@ HeadingAnchor scan_heading_anchor(const Node& root) {
 }
 
 void rewrite_links(const Node& root, const HeadingAnchor& anchors, std::string_view base_prefix) {
-    for (Node* a : root.select("a")) {
+    for (Node* a : root.select(selector("a"))) {
         auto href_attr = a->attr("href");
         if (!href_attr) continue;
         std::string h(*href_attr);
@@ -81,7 +95,7 @@ void rewrite_links(const Node& root, const HeadingAnchor& anchors, std::string_v
 
 void rewrite_images(const Node& root, std::string_view cdn_prefix, const std::filesystem::path& document,
                     const ContentOptions& options) {
-    for (Node* img : root.select("img")) {
+    for (Node* img : root.select(selector("img"))) {
         auto src = img->attr("src");
         if (!src) continue;
         auto attrs = media_replacement(*src, cdn_prefix, document, options);
@@ -92,7 +106,7 @@ void rewrite_images(const Node& root, std::string_view cdn_prefix, const std::fi
 
 void exclude_tags(const Node& root, const std::vector<std::string>& excluded) {
     bool marked = false;
-    for (Node* element : root.select("[data-tags]")) {
+    for (Node* element : root.select(selector("[data-tags]"))) {
         std::string_view tags = *element->attr("data-tags");
         bool hit = false;
         for (size_t at = 0; at <= tags.size() && !hit;) {
@@ -118,7 +132,7 @@ void exclude_tags(const Node& root, const std::vector<std::string>& excluded) {
         }
     }
     if (!marked) return;
-    for (Node* element : root.select("[data-mark-del]")) element->remove();
+    for (Node* element : root.select(selector("[data-mark-del]"))) element->remove();
 }
 
 }  // namespace tpl_extend
