@@ -51,7 +51,9 @@ struct InnerState {
 // The inner server on a thread and runtime of its own, never joined.
 void start_inner_server(config::ServeArgs args, std::shared_ptr<InnerState> state) {
     std::thread([args = std::move(args), state]() mutable {
-        auto runtime = utils::Runtime::create();
+        // One request is in flight at a time: two workers serve it without the thread
+        // hand-offs of a pool sized for the machine.
+        auto runtime = utils::Runtime::create(2);
         if (!runtime) {
             std::fprintf(stderr, "inner server: %s\n", runtime.error().to_string().c_str());
             return;
