@@ -56,6 +56,8 @@ public:
         nghttp2_option* opt = nullptr;
         nghttp2_option_new(&opt);
         nghttp2_option_set_peer_max_concurrent_streams(opt, peer_streams);
+        // Header lists past what servers take, to test that they refuse them.
+        nghttp2_option_set_max_send_header_block_length(opt, 1 << 20);
         nghttp2_session_client_new2(&session_, cbs, this, opt);
         nghttp2_option_del(opt);
         nghttp2_session_callbacks_del(cbs);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/src/runtime.hpp"
+#include "sorvik-publish/src/http/h2_limits.hpp"
 #include "sorvik-publish/src/http/server.hpp"
 #include "sorvik-publish/src/http/socket_addr.hpp"
 #include "sorvik-publish/tests/h2_test_peer.hpp"
@@ -134,3 +135,30 @@ TEST(H2Server, AFloodOrAMalformedFrameEndsOnlyThatConnection) {
 }
 
 }  // namespace
+
+TEST(H2Server, OneHeaderBoundForBothProtocols) {
+    auto port = start_server(hello_router());
+    // 25 fields of 2500 bytes stay below 64 KB, 28 go past it (on either protocol's count).
+    for (int copies : {25, 28}) {
+        SCOPED_TRACE(copies);
+        const bool fits = copies == 25;
+        const std::string value(2500, 'v');
+
+        test_h2::Connection h1(port);
+        std::string head = "GET /hello HTTP/1.1\r\nHost: x\r\n";
+        for (int i = 0; i < copies; ++i) head += "X-Big: " + value + "\r\n";
+        h1.send(head + "\r\n");
+        EXPECT_TRUE(h1.receive().starts_with(fits ? "HTTP/1.1 200" : "HTTP/1.1 400"));
+
+        test_h2::Connection h2(port);
+        test_h2::Peer peer;
+        auto id = peer.request("GET", "/hello", test_h2::Headers(copies, {"x-big", value}));
+        if (fits) {
+            ASSERT_TRUE(h2.drive(peer, [&] { return peer.answers[id].closed; }));
+            EXPECT_EQ(peer.answers[id].status, 200u);
+        } else {
+            h2.send(peer.output());
+            EXPECT_TRUE(h2.closed_by_server());
+        }
+    }
+}
