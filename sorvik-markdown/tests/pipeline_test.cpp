@@ -7,22 +7,15 @@
 #include <vector>
 
 #include "sorvik-markdown/src/markdown.hpp"
+#include "sorvik-markdown/tests/render_cases.hpp"
 #include "sorvik-markdown/src/text_transform.hpp"
 
 using sorvik_markdown::LinkTarget;
 using sorvik_markdown::markdown_to_html;
 using sorvik_markdown::MdRenderOptions;
+using sorvik_markdown::testing::expect_renders;
 
 namespace {
-
-struct Case {
-    const char* markdown;
-    const char* html;
-};
-
-void expect_renders(const std::vector<Case>& cases, const MdRenderOptions& options = {}) {
-    for (const auto& c : cases) EXPECT_EQ(markdown_to_html(c.markdown, options), c.html) << c.markdown;
-}
 
 TEST(Pipeline, TypographicReplacementsOutsideCode) {
     expect_renders({

@@ -1,5 +1,6 @@
 // sorvik_md [--toc] <file|->: prints the HTML of a Markdown file rendered through the
-// whole pipeline with no link resolver and no macro callback.
+// whole pipeline with no link resolver and no macro callback. Log lines follow SORVIK_LOG
+// (e.g. SORVIK_LOG=sorvik_markdown=debug shows each element the block pass looks at).
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -7,10 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "base/src/log.hpp"
 #include "sorvik-markdown/src/cmark/document.hpp"
 #include "sorvik-markdown/src/render_note.hpp"
 
 int main(int argc, char** argv) {
+    utils::log::init_from_env();
     bool toc = false;
     std::string path;
     for (int i = 1; i < argc; ++i) {

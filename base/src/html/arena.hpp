@@ -42,4 +42,11 @@ bool is_void_element(std::string_view name);
 bool is_raw_text_element(std::string_view name);
 bool iequals(std::string_view a, std::string_view b);
 
+// The node after `n` in a pre-order walk of `root`'s descendants, or null at the end.
+inline Node* next_in_walk(const Node* n, const Node* root) {
+    if (Node* child = n->first_child()) return child;
+    while (n && n != root && !n->next_sibling()) n = n->parent();
+    return n && n != root ? n->next_sibling() : nullptr;
+}
+
 }  // namespace utils::html

@@ -101,17 +101,8 @@ std::string Node::text_content() const {
     std::string out;
     if (!is_element() && kind_ != NodeKind::Document) return out;
     // Pre-order walk over the descendants.
-    const Node* n = first_;
-    while (n) {
+    for (const Node* n = first_; n; n = next_in_walk(n, this))
         if (n->kind_ == NodeKind::Text) out += n->text_content();
-        if (n->first_) {
-            n = n->first_;
-            continue;
-        }
-        while (n && n != this && !n->next_) n = n->parent_;
-        if (!n || n == this) break;
-        n = n->next_;
-    }
     return out;
 }
 

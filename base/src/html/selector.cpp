@@ -148,17 +148,8 @@ bool Selector::matches(const Node& node) const {
 
 std::vector<Node*> Node::select(const Selector& selector) const {
     std::vector<Node*> out;
-    Node* n = first_;
-    while (n) {
+    for (Node* n = first_; n; n = next_in_walk(n, this))
         if (selector.matches(*n)) out.push_back(n);
-        if (n->first_) {
-            n = n->first_;
-            continue;
-        }
-        while (n && n != this && !n->next_) n = n->parent_;
-        if (!n || n == this) break;
-        n = n->next_;
-    }
     return out;
 }
 

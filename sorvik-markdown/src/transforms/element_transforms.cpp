@@ -5,7 +5,7 @@
 
 #include "base/src/log.hpp"
 #include "sorvik-markdown/src/attrs/attr_parser.hpp"
-#include "sorvik-markdown/src/debug_text.hpp"
+#include "template-engine/src/debug_text.hpp"
 #include "sorvik-markdown/src/regexes.hpp"
 #include "sorvik-markdown/src/transforms/inline_transform.hpp"
 
@@ -66,7 +66,7 @@ void block_element_pass(Node& root, const MdRenderOptions& options) {
     for (Node* element : elements) {
         if (invalid_block(*element)) continue;
         element->inner_html_into(buffer);
-        LOG_DEBUG("sorvik_markdown", "ele: {}", debug_quote(buffer));
+        LOG_DEBUG("sorvik_markdown", "ele: {}", temra::debug::quote(buffer));
         // Without any of the syntax's characters no transform can change the text, so
         // the hash comparison would keep the element as it is anyway.
         if (!may_need_block_transforms(buffer)) continue;
