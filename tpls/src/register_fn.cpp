@@ -20,8 +20,10 @@ utils::Result<temra::Temra> register_fn(temra::Temra set, SharedContext context,
     set.register_function("imgsrc", std::make_shared<const FuncImgSrc>(shared));
     set.register_function("t", std::make_shared<const FuncTranslate>());
     set.register_function("ds", std::make_shared<const FuncDataSource>(shared));
-    set.register_filter("md_html", std::make_shared<const FuncMarkdownHtml>());
-    set.register_filter("markdown_html", std::make_shared<const FuncMarkdownHtml>());
+    // One Markdown object serves both of its names.
+    auto markdown = std::make_shared<const FuncMarkdownHtml>();
+    set.register_filter("md_html", markdown);
+    set.register_filter("markdown_html", markdown);
     set.register_filter("json", std::make_shared<const FuncJson>());
     return set;
 }

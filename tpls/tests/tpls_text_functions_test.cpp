@@ -122,6 +122,7 @@ TEST(MarkdownHtml, BothNamesGiveTheSameHtml) {
     ASSERT_TRUE(html) << html.error().display();
     const std::string one = "<h1>T</h1>\n<p><b>x</b> <del>y</del></p>\n";
     EXPECT_EQ(*html, one + "=" + one);
+    EXPECT_EQ(set->get_filter("md_html"), set->get_filter("markdown_html")) << "one object under both names";
 }
 
 TEST(Json, ParsesOneJsonText) {
