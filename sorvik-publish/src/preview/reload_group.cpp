@@ -28,13 +28,18 @@ void ReloadGroup::on_batch(const WatchBatch& batch) {
         for (const WatchError& e : *errors) LOG_ERROR(kTarget, "{}", e.debug());
         return;
     }
+    // Every change of a batch was made before the batch arrived, so a load that the
+    // batch wakes covers all of them: only a batch that finds the group busy marks it.
+    bool woke = false;
     for (const WatchEvent& event : std::get<std::vector<WatchEvent>>(batch)) {
         if (try_lock_busy()) {
             LOG_TRACE(kTarget, "watch event: {}", event.debug());
             release_busy();
             signal();
+            woke = true;
             continue;
         }
+        if (woke) continue;
         // The task is loading or in its busy period: it loads once more when that
         // ends. Should the flag have come free just now, the task already waits again
         // and is woken here.
@@ -42,6 +47,7 @@ void ReloadGroup::on_batch(const WatchBatch& batch) {
         if (try_lock_busy()) {
             release_busy();
             signal();
+            woke = true;
         }
     }
 }
