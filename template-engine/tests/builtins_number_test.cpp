@@ -1,6 +1,6 @@
 // The number conversions int and float, and the number filters pluralize, round and
 // filesizeformat, through a default template set.
-#include "template-engine/tests/builtins_test_util.hpp"
+#include "template-engine/tests/builtins_test_support.hpp"
 
 namespace {
 

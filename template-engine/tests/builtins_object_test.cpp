@@ -1,5 +1,5 @@
 // get, length, reverse, json_encode and as_str through a default template set.
-#include "template-engine/tests/builtins_test_util.hpp"
+#include "template-engine/tests/builtins_test_support.hpp"
 
 namespace {
 

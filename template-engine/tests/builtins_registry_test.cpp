@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "template-engine/tests/builtins_test_util.hpp"
+#include "template-engine/tests/builtins_test_support.hpp"
 
 namespace {
 

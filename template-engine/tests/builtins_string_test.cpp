@@ -1,7 +1,7 @@
 // The text filters through a default template set: main paths, argument checks in
 // their order, and the Unicode cases (full case mapping, final sigma, White_Space,
 // graphemes, word characters, transliteration).
-#include "template-engine/tests/builtins_test_util.hpp"
+#include "template-engine/tests/builtins_test_support.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "template-engine/tests/grammar_test_util.hpp"
+#include "template-engine/tests/grammar_test_support.hpp"
 
 namespace temra::parser {
 namespace {

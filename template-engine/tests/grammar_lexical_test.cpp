@@ -2,7 +2,7 @@
 // identifiers, run directly as entry rules.
 #include <gtest/gtest.h>
 
-#include "template-engine/tests/grammar_test_util.hpp"
+#include "template-engine/tests/grammar_test_support.hpp"
 
 namespace temra::parser {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "template-engine/tests/grammar_test_util.hpp"
+#include "template-engine/tests/grammar_test_support.hpp"
 
 namespace temra::parser {
 namespace {

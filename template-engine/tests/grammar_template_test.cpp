@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "template-engine/tests/grammar_test_util.hpp"
+#include "template-engine/tests/grammar_test_support.hpp"
 
 namespace temra::parser {
 namespace {

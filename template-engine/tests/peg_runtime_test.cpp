@@ -9,7 +9,7 @@
 #include "template-engine/src/parser/peg_climber.hpp"
 #include "template-engine/src/parser/peg_combinators.hpp"
 #include "template-engine/src/parser/peg_report.hpp"
-#include "template-engine/tests/grammar_test_util.hpp"
+#include "template-engine/tests/grammar_test_support.hpp"
 
 namespace temra::peg {
 namespace {

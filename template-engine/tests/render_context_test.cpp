@@ -2,7 +2,7 @@
 // routine.
 #include "template-engine/src/context.hpp"
 #include "template-engine/src/utils.hpp"
-#include "template-engine/tests/render_test_helpers.hpp"
+#include "template-engine/tests/render_test_support.hpp"
 
 namespace temra::render_test {
 namespace {

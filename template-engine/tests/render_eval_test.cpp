@@ -1,6 +1,6 @@
 // Expression evaluation: escaping, safe and default, concatenation, filters and
 // functions with the page context, arithmetic, comparisons, membership and tests.
-#include "template-engine/tests/render_test_helpers.hpp"
+#include "template-engine/tests/render_test_support.hpp"
 
 namespace temra::render_test {
 namespace {

@@ -1,6 +1,6 @@
 // Inheritance with blocks and super(), macros (imported, self-called, defaulted),
 // includes, the error-location texts and the recursion limits.
-#include "template-engine/tests/render_test_helpers.hpp"
+#include "template-engine/tests/render_test_support.hpp"
 
 namespace temra::render_test {
 namespace {

@@ -1,7 +1,7 @@
 // Variable paths with square brackets, __publish_context, for loops over arrays,
 // objects and strings, loop control, and the scoping of set and set_global.
 #include "template-engine/src/renderer/call_stack.hpp"
-#include "template-engine/tests/render_test_helpers.hpp"
+#include "template-engine/tests/render_test_support.hpp"
 
 namespace temra::render_test {
 namespace {

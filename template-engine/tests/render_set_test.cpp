@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "template-engine/tests/render_test_helpers.hpp"
+#include "template-engine/tests/render_test_support.hpp"
 
 namespace temra::render_test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "template-engine/tests/render_test_helpers.hpp"
+#include "template-engine/tests/render_test_support.hpp"
 #include "template-engine/tests/small_stack.hpp"
 
 namespace temra::render_test {

@@ -2,7 +2,7 @@
 // precedence, concatenation, membership, negation, arrays and their errors.
 #include <gtest/gtest.h>
 
-#include "template-engine/tests/tree_test_helpers.hpp"
+#include "template-engine/tests/tree_test_support.hpp"
 
 namespace {
 

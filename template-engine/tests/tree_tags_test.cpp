@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "template-engine/tests/tree_test_helpers.hpp"
+#include "template-engine/tests/tree_test_support.hpp"
 
 namespace {
 

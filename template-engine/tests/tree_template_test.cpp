@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "template-engine/src/template.hpp"
-#include "template-engine/tests/tree_test_helpers.hpp"
+#include "template-engine/tests/tree_test_support.hpp"
 
 namespace {
 

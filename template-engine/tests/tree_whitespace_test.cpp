@@ -1,7 +1,7 @@
 // The whitespace-control pass over parsed templates.
 #include <gtest/gtest.h>
 
-#include "template-engine/tests/tree_test_helpers.hpp"
+#include "template-engine/tests/tree_test_support.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "template-engine/tests/render_test_helpers.hpp"
+#include "template-engine/tests/render_test_support.hpp"
 #include "template-engine/tests/small_stack.hpp"
 
 namespace {

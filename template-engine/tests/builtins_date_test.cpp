@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "template-engine/src/builtins/filter_date.hpp"
-#include "template-engine/tests/builtins2_args.hpp"
+#include "template-engine/tests/builtins_test_support.hpp"
 
 namespace {
 
-using namespace builtins2;
+using namespace builtins_test;
 using temra::builtins::filters::common::date;
 
 struct Case {
@@ -28,7 +28,7 @@ void run(const std::vector<Case>& cases) {
     }
 }
 
-TEST(Builtins2Date, Timestamps) {
+TEST(BuiltinDateFilter, Timestamps) {
     run({
         {"0", "{}", "1970-01-01"},
         {"-1", "{}", "1969-12-31"},
@@ -53,7 +53,7 @@ TEST(Builtins2Date, Timestamps) {
     }
 }
 
-TEST(Builtins2Date, Rfc3339Strings) {
+TEST(BuiltinDateFilter, Rfc3339Strings) {
     run({
         {R"("2023-05-01T23:30:00+00:00")", R"({"timezone": "Asia/Tokyo"})", "2023-05-02"},
         {R"("2023-05-01T23:30:00+00:00")", "{}", "2023-05-01"},
@@ -64,7 +64,7 @@ TEST(Builtins2Date, Rfc3339Strings) {
     });
 }
 
-TEST(Builtins2Date, NaiveAndDateOnlyStrings) {
+TEST(BuiltinDateFilter, NaiveAndDateOnlyStrings) {
     run({
         {R"("2023-05-01T23:30:00")", R"({"timezone": "Asia/Tokyo"})", "2023-05-01"},
         {R"("2023-05-01T23:30:00")", R"({"format": "%H:%M %:z %Z"})", "23:30 +00:00 UTC"},
@@ -79,7 +79,7 @@ TEST(Builtins2Date, NaiveAndDateOnlyStrings) {
     });
 }
 
-TEST(Builtins2Date, ArgumentAndValueErrorsInOrder) {
+TEST(BuiltinDateFilter, ArgumentAndValueErrorsInOrder) {
     run({
         {"0", R"({"format": 1})",
          "error: Filter `date` received an incorrect type for arg `format`: got `1` but expected a String"},

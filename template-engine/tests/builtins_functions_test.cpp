@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "template-engine/src/builtins/functions_builtin.hpp"
-#include "template-engine/tests/builtins2_args.hpp"
+#include "template-engine/tests/builtins_test_support.hpp"
 
 namespace {
 
-using namespace builtins2;
+using namespace builtins_test;
 namespace functions = temra::builtins::functions;
 using FunctionFn = temra::Result<Json> (*)(const Args&);
 
@@ -33,7 +33,7 @@ void run(const std::vector<Case>& cases) {
         EXPECT_EQ(outcome(kFunctions.at(c.function)(args(c.args))), c.expected) << c.function << " with " << c.args;
 }
 
-TEST(Builtins2Functions, Range) {
+TEST(BuiltinFunctions, Range) {
     run({
         {"range", R"({"end": 5})", "[0,1,2,3,4]"},
         {"range", R"({"start": 2, "end": 10, "step_by": 3})", "[2,5,8]"},
@@ -66,7 +66,7 @@ TEST(Builtins2Functions, Range) {
     EXPECT_EQ(largest->back(), Json(19'999'998u));
 }
 
-TEST(Builtins2Functions, Now) {
+TEST(BuiltinFunctions, Now) {
     run({
         {"now", R"({"utc": "true"})", R"(error: Function `now` received utc="true" but `utc` can only be a boolean)"},
         {"now", R"({"timestamp": 1})", "error: Function `now` received timestamp=1 but `timestamp` can only be a boolean"},
@@ -84,7 +84,7 @@ TEST(Builtins2Functions, Now) {
     EXPECT_GT(stamp->get<std::int64_t>(), 1'700'000'000);
 }
 
-TEST(Builtins2Functions, Oops) {
+TEST(BuiltinFunctions, Oops) {
     run({
         {"oops", R"({"message": "stop here"})", "error: stop here"},
         {"oops", R"({"message": 42})", "error: Function `throw` received message=42 but `message` can only be a string"},
@@ -93,7 +93,7 @@ TEST(Builtins2Functions, Oops) {
     });
 }
 
-TEST(Builtins2Functions, GetRandom) {
+TEST(BuiltinFunctions, GetRandom) {
     run({
         {"get_random", R"({"end": 1})", "0"},
         {"get_random", R"({"start": 5, "end": 6})", "5"},
@@ -117,7 +117,7 @@ TEST(Builtins2Functions, GetRandom) {
     ASSERT_TRUE(wide && wide->is_number_integer());
 }
 
-TEST(Builtins2Functions, GetEnv) {
+TEST(BuiltinFunctions, GetEnv) {
     ::setenv("BUILTINS2_SET", "a/b&c", 1);
     ::setenv("BUILTINS2_BAD_UTF8", "\xff\xfe", 1);
     ::unsetenv("BUILTINS2_UNSET");

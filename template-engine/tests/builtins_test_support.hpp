@@ -1,4 +1,7 @@
 #pragma once
+// Helpers of the built-in tests: JSON values written as JSON text, named arguments
+// written as a JSON object text, call outcomes as comparable texts, and table runners.
+//
 // Table runners for the built-in filter tests. A filter case is rendered through a
 // default template set: the piped value and every argument come from the context, and
 // the result is printed with json_encode, so
@@ -12,14 +15,17 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "template-engine/src/builtins/filter_utils.hpp"
 #include "template-engine/src/context.hpp"
 #include "template-engine/src/temra.hpp"
 #include "template-engine/src/value/value.hpp"
 
 namespace builtins_test {
 
+using temra::Args;
 using temra::Json;
 
 struct FilterCase {
@@ -35,10 +41,28 @@ struct TemplateCase {
     std::string expected;  // output, or "error: " and the texts below the call error
 };
 
+// A JSON value from its text; a malformed text is a fault of the test itself.
 inline Json json(std::string_view text) {
     auto parsed = temra::value::parse_json(text);
     EXPECT_TRUE(parsed) << "bad JSON in test: " << text << ": " << parsed.error.message;
     return parsed ? *parsed.value : Json();
+}
+
+// Named arguments of a filter or function call written as a JSON object text.
+inline temra::Args args(std::string_view object_text) {
+    temra::Args out;
+    const Json object = json(object_text);
+    for (const auto& [name, value] : object.items()) out.set(name, value);
+    return out;
+}
+
+// The outcome of a direct call as one comparable text: the compact JSON of the value
+// (true or false for a test), or "error: " and the message.
+template <class R>
+std::string outcome(const R& result) {
+    if (!result) return "error: " + result.error().display();
+    if constexpr (std::is_same_v<std::decay_t<decltype(*result)>, bool>) return *result ? "true" : "false";
+    else return temra::value::to_json(*result);
 }
 
 // The chain below the first error whose text is a renderer call error, or the whole chain.

@@ -8,11 +8,11 @@
 #include "template-engine/src/builtins/register_builtins.hpp"
 #include "template-engine/src/context.hpp"
 #include "template-engine/src/temra.hpp"
-#include "template-engine/tests/builtins2_helpers.hpp"
+#include "template-engine/tests/builtins_test_support.hpp"
 
 namespace {
 
-using namespace builtins2;
+using namespace builtins_test;
 
 struct Case {
     std::string source;
@@ -43,7 +43,7 @@ constexpr const char* kFail = "error: Failed to render 't.txt' | ";
 
 std::string fails(const std::string& rest) { return kFail + rest; }
 
-TEST(Builtins2Templates, ArrayFilters) {
+TEST(BuiltinTemplates, ArrayFilters) {
     const std::string posts =
         R"({"posts": [{"t": "b", "meta": {"w": 2}, "y": 2019}, {"t": "a", "meta": {"w": 1}, "y": "2019"},
                       {"t": "c", "meta": {"w": 2}, "y": null}, {"t": "d", "meta": {"w": 0}}]})";
@@ -110,7 +110,7 @@ TEST(Builtins2Templates, ArrayFilters) {
     });
 }
 
-TEST(Builtins2Templates, ContextEntriesWithTwoUnderscoresAreIgnored) {
+TEST(BuiltinTemplates, ContextEntriesWithTwoUnderscoresAreIgnored) {
     // The renderer adds "__" entries to every filter and function call.
     run({
         {"{{ xs | join(sep=\"+\") }}|{{ range(end=2) | join }}|{{ 0 | date }}",
@@ -118,7 +118,7 @@ TEST(Builtins2Templates, ContextEntriesWithTwoUnderscoresAreIgnored) {
     });
 }
 
-TEST(Builtins2Templates, Tests) {
+TEST(BuiltinTemplates, Tests) {
     const std::string ctx =
         R"({"n": 7, "f": 2.5, "s": "hello world", "nil": null, "xs": [1, "a", {"k": 1}], "o": {"k": 1}})";
     run({
@@ -157,7 +157,7 @@ TEST(Builtins2Templates, Tests) {
         << bad;
 }
 
-TEST(Builtins2Templates, Functions) {
+TEST(BuiltinTemplates, Functions) {
     ::setenv("BUILTINS2_TPL_ENV", "a/b&c", 1);
     ::unsetenv("BUILTINS2_TPL_UNSET");
     run({
@@ -201,7 +201,7 @@ TEST(Builtins2Templates, Functions) {
     ::unsetenv("BUILTINS2_TPL_ENV");
 }
 
-TEST(Builtins2Templates, Date) {
+TEST(BuiltinTemplates, Date) {
     run({
         {"{{ 0 | date }}|{{ -1 | date }}|{{ ts | date(format=\"%Y-%m-%d %H:%M\", timezone=\"Asia/Shanghai\") }}",
          R"({"ts": 0})", "1970-01-01|1969-12-31|1970-01-01 08:00"},

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "template-engine/src/builtins/filters_array.hpp"
-#include "template-engine/tests/builtins2_args.hpp"
+#include "template-engine/tests/builtins_test_support.hpp"
 
 namespace {
 
-using namespace builtins2;
+using namespace builtins_test;
 namespace array = temra::builtins::filters::array;
 using FilterFn = temra::Result<Json> (*)(const Json&, const Args&);
 
@@ -38,7 +38,7 @@ void run(const std::vector<Case>& cases) {
     }
 }
 
-TEST(Builtins2Array, FirstLastNth) {
+TEST(BuiltinArrayFilters, FirstLastNth) {
     run({
         {"first", "[1, 2, 3]", "{}", "1"},
         {"first", "[]", "{}", R"("")"},
@@ -56,7 +56,7 @@ TEST(Builtins2Array, FirstLastNth) {
     });
 }
 
-TEST(Builtins2Array, NonArrayInputsAreRefusedBeforeArguments) {
+TEST(BuiltinArrayFilters, NonArrayInputsAreRefusedBeforeArguments) {
     std::vector<Case> cases;
     for (const auto& [name, fn] : kFilters) {
         cases.push_back({name, R"("abc")", R"({"n": "x"})",
@@ -67,7 +67,7 @@ TEST(Builtins2Array, NonArrayInputsAreRefusedBeforeArguments) {
     run(cases);
 }
 
-TEST(Builtins2Array, Join) {
+TEST(BuiltinArrayFilters, Join) {
     run({
         {"join", R"([1, "a", true, null, [1, 2], {"k": 1}])", R"({"sep": "-"})", R"("1-a-true--[1, 2]-[object]")"},
         {"join", R"([1, "a", 2.5, 3.0])", "{}", R"("1a2.53")"},
@@ -80,7 +80,7 @@ TEST(Builtins2Array, Join) {
     });
 }
 
-TEST(Builtins2Array, Sort) {
+TEST(BuiltinArrayFilters, Sort) {
     run({
         {"sort", "[3, 1, 2]", "{}", "[1,2,3]"},
         {"sort", "[1, 2.5, 2]", "{}", "[1,2,2.5]"},
@@ -110,7 +110,7 @@ TEST(Builtins2Array, Sort) {
     });
 }
 
-TEST(Builtins2Array, Unique) {
+TEST(BuiltinArrayFilters, Unique) {
     run({
         {"unique", R"(["A", "a", "b"])", "{}", R"(["A","b"])"},
         {"unique", R"(["A", "a", "b"])", R"({"case_sensitive": true})", R"(["A","a","b"])"},
@@ -138,7 +138,7 @@ TEST(Builtins2Array, Unique) {
     });
 }
 
-TEST(Builtins2Array, Slice) {
+TEST(BuiltinArrayFilters, Slice) {
     const std::string five = R"(["a", "b", "c", "d", "e"])";
     run({
         {"slice", five, R"({"start": 1, "end": 3})", R"(["b","c"])"},
@@ -161,7 +161,7 @@ TEST(Builtins2Array, Slice) {
     });
 }
 
-TEST(Builtins2Array, GroupBy) {
+TEST(BuiltinArrayFilters, GroupBy) {
     run({
         {"group_by", R"([{"y": 2019, "i": 1}, {"y": "2019", "i": 2}, {"y": null, "i": 3}, {"i": 4}, {"y": 2020, "i": 5}])",
          R"({"attribute": "y"})", R"({"2019":[{"i":1,"y":2019},{"i":2,"y":"2019"}],"2020":[{"i":5,"y":2020}]})"},
@@ -177,7 +177,7 @@ TEST(Builtins2Array, GroupBy) {
     });
 }
 
-TEST(Builtins2Array, Filter) {
+TEST(BuiltinArrayFilters, Filter) {
     const std::string items =
         R"([{"n": 1, "hidden": true}, {"n": 2, "hidden": false}, {"n": 3, "hidden": null}, {"n": 4},
             {"n": 5, "hidden": 1}, {"n": 6, "hidden": 1.0}])";
@@ -196,7 +196,7 @@ TEST(Builtins2Array, Filter) {
     });
 }
 
-TEST(Builtins2Array, Map) {
+TEST(BuiltinArrayFilters, Map) {
     run({
         {"map", R"([{"title": "a"}, {"title": null}, {}, {"title": "b"}, {"title": 0}])", R"({"attribute": "title"})",
          R"(["a","b",0])"},
@@ -208,7 +208,7 @@ TEST(Builtins2Array, Map) {
     });
 }
 
-TEST(Builtins2Array, Concat) {
+TEST(BuiltinArrayFilters, Concat) {
     run({
         {"concat", "[1]", R"({"with": [2, 3]})", "[1,2,3]"},
         {"concat", "[1]", R"({"with": 2})", "[1,2]"},
@@ -220,7 +220,7 @@ TEST(Builtins2Array, Concat) {
     });
 }
 
-TEST(Builtins2Array, ExtraArgumentsAreIgnored) {
+TEST(BuiltinArrayFilters, ExtraArgumentsAreIgnored) {
     run({
         {"join", "[1, 2]", R"({"sep": "+", "__page_path": "/x", "__lang": "en", "other": 1})", R"("1+2")"},
         {"sort", "[2, 1]", R"({"__qs": {"a": 1}})", "[1,2]"},

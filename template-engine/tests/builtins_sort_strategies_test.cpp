@@ -6,14 +6,14 @@
 #include <limits>
 
 #include "template-engine/src/builtins/sort_unique.hpp"
-#include "template-engine/tests/builtins2_helpers.hpp"
+#include "template-engine/tests/builtins_test_support.hpp"
 
 namespace {
 
-using namespace builtins2;
+using namespace builtins_test;
 using namespace temra::builtins;
 
-TEST(Builtins2Strategies, RefusedKeyAddsNothingAndEqualKeysKeepOrder) {
+TEST(BuiltinSortStrategies, RefusedKeyAddsNothingAndEqualKeysKeepOrder) {
     auto strategy = get_sort_strategy_for_type(Json(1));
     ASSERT_TRUE(strategy);
     auto& s = **strategy;
@@ -29,7 +29,7 @@ TEST(Builtins2Strategies, RefusedKeyAddsNothingAndEqualKeysKeepOrder) {
     EXPECT_EQ(temra::value::to_json(Json(s.sort())), R"(["z","w","x","big1","big2"])");
 }
 
-TEST(Builtins2Strategies, NonFiniteNumbersCannotBeSorted) {
+TEST(BuiltinSortStrategies, NonFiniteNumbersCannotBeSorted) {
     auto inf = OrderedF64::get_value(Json(std::numeric_limits<double>::infinity()));
     ASSERT_FALSE(inf);
     EXPECT_EQ(inf.error().display(), "inf cannot be sorted");
@@ -41,7 +41,7 @@ TEST(Builtins2Strategies, NonFiniteNumbersCannotBeSorted) {
     EXPECT_EQ(nan.error().display(), "NaN cannot be sorted");
 }
 
-TEST(Builtins2Strategies, UniqueStringsFoldCaseUnlessAsked) {
+TEST(BuiltinSortStrategies, UniqueStringsFoldCaseUnlessAsked) {
     auto folding = get_unique_strategy_for_type(Json("Apple"), false);
     ASSERT_TRUE(folding);
     EXPECT_EQ(outcome((*folding)->insert(Json("Apple"))), "true");
@@ -55,7 +55,7 @@ TEST(Builtins2Strategies, UniqueStringsFoldCaseUnlessAsked) {
     EXPECT_EQ(outcome((*exact)->insert(Json("Apple"))), "false");
 }
 
-TEST(Builtins2Strategies, UniqueIntegersRefuseFloatsAndHugeUnsigned) {
+TEST(BuiltinSortStrategies, UniqueIntegersRefuseFloatsAndHugeUnsigned) {
     auto strategy = get_unique_strategy_for_type(Json(1), false);
     ASSERT_TRUE(strategy);
     EXPECT_EQ(outcome((*strategy)->insert(json("9223372036854775807"))), "true");

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "template-engine/src/builtins/tests_builtin.hpp"
-#include "template-engine/tests/builtins2_helpers.hpp"
+#include "template-engine/tests/builtins_test_support.hpp"
 
 namespace {
 
-using namespace builtins2;
+using namespace builtins_test;
 namespace testers = temra::builtins::testers;
 using TestFn = temra::Result<bool> (*)(const Json*, const std::vector<Json>&);
 
@@ -50,7 +50,7 @@ void run(const std::vector<Case>& cases) {
     }
 }
 
-TEST(Builtins2Testers, DefinedAndArgumentCounts) {
+TEST(BuiltinTests, DefinedAndArgumentCounts) {
     run({
         {"defined", std::nullopt, "[]", "false"},
         {"defined", "null", "[]", "true"},
@@ -65,7 +65,7 @@ TEST(Builtins2Testers, DefinedAndArgumentCounts) {
     });
 }
 
-TEST(Builtins2Testers, UndefinedValues) {
+TEST(BuiltinTests, UndefinedValues) {
     std::vector<Case> cases;
     for (const auto& [name, fn] : kTests) {
         if (name == "defined" || name == "undefined") continue;
@@ -74,7 +74,7 @@ TEST(Builtins2Testers, UndefinedValues) {
     run(cases);
 }
 
-TEST(Builtins2Testers, Kinds) {
+TEST(BuiltinTests, Kinds) {
     run({
         {"string", "\"\"", "[]", "true"},   {"string", "1", "[]", "false"},
         {"number", "1", "[]", "true"},      {"number", "-1.5", "[]", "true"},
@@ -85,7 +85,7 @@ TEST(Builtins2Testers, Kinds) {
     });
 }
 
-TEST(Builtins2Testers, OddEvenDivisible) {
+TEST(BuiltinTests, OddEvenDivisible) {
     run({
         {"odd", "7", "[]", "true"},
         {"odd", "8", "[]", "false"},
@@ -107,7 +107,7 @@ TEST(Builtins2Testers, OddEvenDivisible) {
     });
 }
 
-TEST(Builtins2Testers, Texts) {
+TEST(BuiltinTests, Texts) {
     run({
         {"starting_with", "\"hello\"", R"(["he"])", "true"},
         {"starting_with", "\"hello\"", R"(["lo"])", "false"},
@@ -122,7 +122,7 @@ TEST(Builtins2Testers, Texts) {
     });
 }
 
-TEST(Builtins2Testers, Containing) {
+TEST(BuiltinTests, Containing) {
     run({
         {"containing", "\"abc\"", R"(["b"])", "true"},
         {"containing", "\"abc\"", R"(["d"])", "false"},
@@ -143,7 +143,7 @@ TEST(Builtins2Testers, Containing) {
     });
 }
 
-TEST(Builtins2Testers, Matching) {
+TEST(BuiltinTests, Matching) {
     run({
         {"matching", "\"hello world\"", R"(["o w"])", "true"},
         {"matching", "\"hello world\"", R"(["^world"])", "false"},
