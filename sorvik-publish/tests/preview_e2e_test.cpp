@@ -112,6 +112,10 @@ TEST_F(PreviewE2E, PagesListPostsAndShowOne) {
     auto detail = server_->get("/site/detail.html");
     EXPECT_EQ(detail.status, 200);
     EXPECT_EQ(detail.body, "<p>Hello.</p>\n");
+    // Navigation functions under the base prefix, and the site date in the default zone.
+    auto nav = server_->get("/site/nav.html");
+    EXPECT_EQ(nav.status, 200);
+    EXPECT_EQ(nav.body, "/site|page=2|blog /site/blog/index.html?path=%2Fblog%2Findex%2Emd|08\n");
 }
 
 TEST_F(PreviewE2E, StateRoutes) {
