@@ -12,6 +12,7 @@
 #include "base/src/log.hpp"
 #include "base/tests/support/loopback_http_server.hpp"
 #include "sorvik-publish/src/theme/install.hpp"
+#include "sorvik-publish/tests/read_file.hpp"
 #include "sorvik-publish/tests/theme_archives.hpp"
 
 namespace {
@@ -38,13 +39,6 @@ std::vector<Entry> theme_entries() {
     return entries;
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 void BM_InstallTwentyMegabyteTheme(benchmark::State& state, const char* file_name) {
     utils::log::init("warn");
     char tmpl[] = "/tmp/sorvik_bench_XXXXXX";
@@ -54,7 +48,7 @@ void BM_InstallTwentyMegabyteTheme(benchmark::State& state, const char* file_nam
         test_archive::write_zip(packed, theme_entries(), test_archive::Method::Deflate);
     else
         test_archive::write_tar(packed, theme_entries(), true);
-    const std::string archive = slurp(packed);
+    const std::string archive = test_files::slurp(packed);
 
     std::string release;
     loopback::Server server([&](const loopback::SeenRequest& req) {

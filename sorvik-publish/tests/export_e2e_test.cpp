@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "sorvik-publish/tests/e2e_program.hpp"
+#include "sorvik-publish/tests/read_file.hpp"
 #include "sorvik-publish/tests/temp_workspace.hpp"
 
 namespace {
@@ -14,12 +15,7 @@ namespace fs = std::filesystem;
 
 const fs::path kFixture = fs::path(SORVIK_TEST_DATA) / "fixtures" / "export";
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using test_files::slurp;
 
 struct Outcome {
     int code = -1;

@@ -9,6 +9,7 @@
 
 #include "sorvik-publish/src/theme/entry_check.hpp"
 #include "sorvik-publish/src/theme/extract.hpp"
+#include "sorvik-publish/tests/read_file.hpp"
 #include "sorvik-publish/tests/temp_workspace.hpp"
 #include "sorvik-publish/tests/theme_archives.hpp"
 
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 using test_archive::Entry;
 using test_archive::Method;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using test_files::slurp;
 
 mode_t perm_of(const fs::path& p) {
     struct stat st{};

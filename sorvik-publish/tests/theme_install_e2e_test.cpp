@@ -10,6 +10,7 @@
 #include "base/tests/support/loopback_http_server.hpp"
 
 #include "sorvik-publish/tests/e2e_program.hpp"
+#include "sorvik-publish/tests/read_file.hpp"
 #include "sorvik-publish/tests/temp_workspace.hpp"
 #include "sorvik-publish/tests/theme_archives.hpp"
 
@@ -19,12 +20,7 @@ namespace fs = std::filesystem;
 using test_archive::Entry;
 using test_archive::Method;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using test_files::slurp;
 
 struct Outcome {
     int code = -1;
