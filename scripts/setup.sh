@@ -9,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${SORVIK_BUILD_DIR:-$root/build}"
 
 packages=(
-  cmake g++ make ninja-build pkg-config ca-certificates curl git
+  cmake g++ make ninja-build pkg-config ca-certificates curl git openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libcurl4-openssl-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libyaml-cpp-dev libtomlplusplus-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
@@ -22,13 +22,21 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 if ((${#missing[@]})); then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update
   $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# npm fetches the QuickJS sources; Debian's npm brings node with it.
+command -v npm >/dev/null || {
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update
+  $sudo_cmd apt-get install -y --no-install-recommends npm
+}
+"$root/scripts/fetch-quickjs.sh"
 
 jobs="$(nproc)"
 if [ ! -f "$build/CMakeCache.txt" ]; then
