@@ -8,6 +8,7 @@
 #include "sorvik-publish/src/export/export_all.hpp"
 #include "sorvik-publish/src/preview/serve.hpp"
 #include "sorvik-publish/src/preview/web_server.hpp"
+#include "sorvik-publish/src/theme/pack.hpp"
 #include "sorvik-publish/src/theme/create_base.hpp"
 #include "sorvik-publish/src/theme/install.hpp"
 
@@ -48,10 +49,6 @@ void run_serve(const cli::Commands::Serve& cmd) {
         utils::exit_now(1);
     }
     if (!*exported) utils::exit_now(1);
-}
-
-utils::Result<void> not_available(std::string_view what) {
-    return utils::fail(std::string(what) + " is not available yet");
 }
 
 }  // namespace
@@ -103,7 +100,7 @@ void main_task(const std::vector<std::string>& args) {
             [](const cli::Commands::Theme& t) {
                 std::visit(Overloaded{
                                [](const cli::ThemeCommand::Add& a) { job_done(theme::install(a.work_dir, a.theme)); },
-                               [](const cli::ThemeCommand::Pack&) { job_done(not_available("the theme pack subcommand")); },
+                               [](const cli::ThemeCommand::Pack& p) { job_done(theme::package_theme(p.dev_dir, p.dist_dir)); },
                            },
                            t.command.value);
             },

@@ -1,5 +1,6 @@
 // The real program in a scratch directory with a controlled environment.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -147,23 +148,30 @@ TEST_F(Program, ServeReportsMissingTemplatesAndThemeConfig) {
                                                                    "not found theme config: \\./theme/dev/sorvik-theme\\.yaml")));
 }
 
-TEST_F(Program, UnavailableCommandsFailHonestly) {
-    struct Row {
-        std::vector<std::string> args;
-        std::string message;
-    } rows[] = {
-        {{"theme", "pack"}, "the theme pack subcommand is not available yet"},
-    };
-    mkdirs("theme/dev/templates");
-    touch("theme/dev/sorvik-theme.yaml", "name: dev\nrepository: x\n");
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.message);
-        auto r = run_program(dir_, row.args);
-        EXPECT_EQ(r.code, 1);
-        auto errors = error_lines(r.out);
-        ASSERT_EQ(errors.size(), 1u) << r.out;
-        EXPECT_TRUE(std::regex_match(errors[0], error_line("sorvik_publish", row.message))) << errors[0];
-    }
+TEST_F(Program, ThemePackBuildsThePackageTree) {
+    // Defaults: sources below ./src/src, configuration files from ./src/, package in ./dist/.
+    touch("src/sorvik-theme.yaml", "name: dev\nrepository: x\n");
+    touch("src/src/templates/index.html", "<img src=\"@/icons/logo.png\">");
+    touch("src/src/icons/logo.png", "png");
+    touch("src/src/icons/logo.dark.png", "dark");
+    auto r = run_program(dir_, {"theme", "pack"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::exists("dist/sorvik-theme.yaml"));
+    EXPECT_FALSE(std::filesystem::exists("dist/sorvik.yaml"));
+    EXPECT_TRUE(std::filesystem::exists("dist/templates/index.html"));
+    std::ifstream manifest("dist/assets/img/img-manifest.json");
+    auto members = nlohmann::json::parse(manifest);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists("dist/assets/img/" + members["icons/logo.png"].get<std::string>()));
+    EXPECT_TRUE(std::filesystem::exists("dist/assets/img/" + members["icons/logo.dark.png"].get<std::string>()));
+
+    // A reference to a missing image fails the command.
+    touch("src/src/templates/more.html", "<img src='@/missing.gif'>");
+    r = run_program(dir_, {"theme", "pack"});
+    EXPECT_EQ(r.code, 1);
+    auto errors = error_lines(r.out);
+    ASSERT_EQ(errors.size(), 1u) << r.out;
+    EXPECT_NE(errors[0].find("not found file "), std::string::npos) << errors[0];
 }
 
 TEST_F(Program, LogFilterFromEnvironment) {

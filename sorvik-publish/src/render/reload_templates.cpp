@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/src/log.hpp"
+#include "img-assets/src/release.hpp"
 #include "sorvik-publish/src/render/site_functions.hpp"
 #include "sorvik-publish/src/render/tpls_slot.hpp"
 #include "tpls/src/setup.hpp"
@@ -33,6 +34,12 @@ std::string name_list(const temra::Temra& set) {
 }  // namespace
 
 utils::Result<void> reload_templates(const config::ServeArgs& args) {
+    // Development mode: the theme's images are released into the distribution directory.
+    if (auto img_dir = args.get_tpl_img_dir()) {
+        if (auto scan_dir = args.find_tpls_dir()) {
+            if (auto r = img_assets::dist(*scan_dir, *img_dir, args.dist_dir); !r) return r;
+        }
+    }
     auto tpls_dir = args.find_tpls_dir();
     if (!tpls_dir) return utils::fail("not found templates dir");
     auto manifest_dir = args.find_manifest_dir();
