@@ -79,9 +79,11 @@ TEST_F(RenderSet, EmptySlotAndMissingDirectories) {
     auto dev = args();
     dev.dev_dir = "devroot";
     mkdirs("devroot/src/templates");
+    // In development mode the theme's images are released into the distribution
+    // directory first, so a missing one fails there, before the manifest lookup.
     auto no_manifest = render::reload_templates(dev);
     ASSERT_FALSE(no_manifest);
-    EXPECT_EQ(no_manifest.error().to_string(), "not found manifest dir");
+    EXPECT_EQ(no_manifest.error().to_string(), "invalid path: dist: No such file or directory");
     EXPECT_FALSE(render::TPLS.load());
 }
 
