@@ -190,3 +190,30 @@ TEST(HtmlDom, AppendingInnerHtmlEqualsSettingTheJoinedText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlDom, DeepNestingRoundTrips) {
+    std::string html;
+    for (int i = 0; i < 200000; ++i) html += "<div>";
+    html += "x";
+    for (int i = 0; i < 100000; ++i) html += "</div>";
+    auto doc = Document::parse(html);
+    EXPECT_EQ(doc.html(), html);
+    EXPECT_EQ(doc.root().text_content(), "x");
+    EXPECT_EQ(doc.root().select("div").size(), 200000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HtmlDom, StrayEndTagsUnderDeepNestingAreKeptAsWritten) {
+    std::string html;
+    for (int i = 0; i < 50000; ++i) html += "<div>";
+    for (int i = 0; i < 50000; ++i) html += "</span>";
+    auto doc = Document::parse(html);
+    EXPECT_EQ(doc.html(), html);
+}
+
+}  // namespace

@@ -104,6 +104,7 @@ private:
     friend class TreeBuilder;
     friend void serialize(const Node& node, std::string& out);
     friend void serialize_children(const Node& node, std::string& out);
+    friend void write_start(const Node& node, std::string& out);
 
     NodeKind kind_ = NodeKind::Text;
     bool start_dirty_ = false;   // attributes edited: start tag is rebuilt

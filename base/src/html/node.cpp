@@ -106,8 +106,50 @@ std::string Node::text_content() const {
     return out;
 }
 
+// The start tag: as written, or rebuilt once an attribute was edited.
+void write_start(const Node& node, std::string& out) {
+    if (!node.start_dirty_) {
+        out += node.start_tag_;
+        return;
+    }
+    out += '<';
+    out += node.raw_name_;
+    for (const auto& a : node.attrs_) {
+        out += ' ';
+        if (a.edited) {
+            out += a.name;
+            out += "=\"";
+            out += a.value;
+            out += '"';
+        } else {
+            out += a.raw;
+        }
+    }
+    out += node.self_closing_ ? "/>" : ">";
+}
+
+// Iterative, so deeply nested markup cannot exhaust the stack.
 void serialize_children(const Node& node, std::string& out) {
-    for (const Node* c = node.first_; c; c = c->next_) serialize(*c, out);
+    const Node* n = node.first_;
+    while (n) {
+        if (n->kind_ == NodeKind::Element) {
+            write_start(*n, out);
+            if (n->first_) {
+                n = n->first_;
+                continue;
+            }
+            out += n->end_tag_;
+        } else {
+            out += n->text_;
+        }
+        // Close every element whose last child has been written.
+        while (!n->next_) {
+            n = n->parent_;
+            if (!n || n == &node) return;
+            out += n->end_tag_;
+        }
+        n = n->next_;
+    }
 }
 
 void serialize(const Node& node, std::string& out) {
@@ -116,24 +158,7 @@ void serialize(const Node& node, std::string& out) {
         serialize_children(node, out);
         return;
     case NodeKind::Element:
-        if (!node.start_dirty_) {
-            out += node.start_tag_;
-        } else {
-            out += '<';
-            out += node.raw_name_;
-            for (const auto& a : node.attrs_) {
-                out += ' ';
-                if (a.edited) {
-                    out += a.name;
-                    out += "=\"";
-                    out += a.value;
-                    out += '"';
-                } else {
-                    out += a.raw;
-                }
-            }
-            out += node.self_closing_ ? "/>" : ">";
-        }
+        write_start(node, out);
         serialize_children(node, out);
         out += node.end_tag_;
         return;

@@ -67,6 +67,30 @@ private:
     Arena& a_;
     std::string_view src_;
     std::vector<Node*> stack_;
+    // How many elements of each name are open, so an end tag that closes nothing is
+    // found out without walking a deep stack.
+    std::vector<std::pair<std::string_view, std::size_t>> open_counts_;
+
+    std::size_t& open_count(std::string_view lower_name) {
+        for (auto& [name, n] : open_counts_)
+            if (name == lower_name) return n;
+        return open_counts_.emplace_back(lower_name, 0).second;
+    }
+    bool is_open(std::string_view lower_name) const {
+        for (const auto& [name, n] : open_counts_)
+            if (name == lower_name) return n > 0;
+        return false;
+    }
+    void push(Node* el) {
+        stack_.push_back(el);
+        ++open_count(el->name_);
+    }
+    void pop_to(std::size_t k) {
+        while (stack_.size() > k) {
+            --open_count(stack_.back()->name_);
+            stack_.pop_back();
+        }
+    }
 
     Node* top() const { return stack_.back(); }
 
@@ -150,7 +174,7 @@ private:
         std::size_t end = i + 1;
         if (self_closing || is_void_element(el->name_)) return end;
         if (is_raw_text_element(el->name_)) return raw_text(el, end);
-        stack_.push_back(el);
+        push(el);
         return end;
     }
 
@@ -194,11 +218,15 @@ private:
         (void)n;
         flush_text(text_start, p);
         std::string_view raw = src_.substr(p, gt + 1 - p);
-        for (std::size_t k = stack_.size(); k-- > 1;) {
-            if (stack_[k]->name_ == name || iequals(stack_[k]->name_, name)) {
-                stack_[k]->end_tag_ = raw;
-                stack_.resize(k);
-                return gt + 1;
+        std::string lowered(name);
+        for (auto& ch : lowered) ch = lower(ch);
+        if (is_open(lowered)) {
+            for (std::size_t k = stack_.size(); k-- > 1;) {
+                if (stack_[k]->name_ == lowered) {
+                    stack_[k]->end_tag_ = raw;
+                    pop_to(k);
+                    return gt + 1;
+                }
             }
         }
         Node* stray = a_.make(NodeKind::Raw);

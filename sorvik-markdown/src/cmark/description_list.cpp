@@ -8,6 +8,8 @@
 #include <cmark-gfm.h>
 #include <cmark-gfm/render.h>
 
+#include <vector>
+
 #include "sorvik-markdown/src/cmark/extensions.hpp"
 
 namespace sorvik_markdown::cmark {
@@ -107,22 +109,28 @@ bool is_entry(cmark_node* n) {
     return t == g_term || t == g_details;
 }
 
-// Wraps every run of terms and details among `parent`'s children, recursively.
-void group(cmark_syntax_extension* self, cmark_node* parent) {
-    for (cmark_node* child = cmark_node_first_child(parent); child;) {
-        if (!is_entry(child)) {
-            if (is_block_type(cmark_node_get_type(child))) group(self, child);
-            child = cmark_node_next(child);
-            continue;
-        }
-        cmark_node* list = cmark_node_new_with_mem(g_list, cmark_get_default_mem_allocator());
-        cmark_node_set_syntax_extension(list, self);
-        cmark_node_insert_before(child, list);
-        while (child && is_entry(child)) {
-            cmark_node* next = cmark_node_next(child);
-            if (cmark_node_get_type(child) == g_details) group(self, child);
-            cmark_node_append_child(list, child);
-            child = next;
+// Wraps every run of terms and details in one list node, in `root` and every block below
+// it (an explicit stack: block quotes may nest deeply).
+void group(cmark_syntax_extension* self, cmark_node* root) {
+    std::vector<cmark_node*> pending{root};
+    while (!pending.empty()) {
+        cmark_node* parent = pending.back();
+        pending.pop_back();
+        for (cmark_node* child = cmark_node_first_child(parent); child;) {
+            if (!is_entry(child)) {
+                if (is_block_type(cmark_node_get_type(child))) pending.push_back(child);
+                child = cmark_node_next(child);
+                continue;
+            }
+            cmark_node* list = cmark_node_new_with_mem(g_list, cmark_get_default_mem_allocator());
+            cmark_node_set_syntax_extension(list, self);
+            cmark_node_insert_before(child, list);
+            while (child && is_entry(child)) {
+                cmark_node* next = cmark_node_next(child);
+                if (cmark_node_get_type(child) == g_details) pending.push_back(child);
+                cmark_node_append_child(list, child);
+                child = next;
+            }
         }
     }
 }
