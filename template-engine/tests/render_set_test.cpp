@@ -35,6 +35,28 @@ TEST(RenderSet, RegistrationReplacesAndDefaults) {
     EXPECT_FALSE(make_filter([](const Json& v, const Args&) -> Result<Json> { return v; })->is_safe());
 }
 
+TEST(RenderSet, CallableWrappersForwardAndKeepSafety) {
+    // One wrapper serves the three interfaces: each must reach its own call and report
+    // the safety it was made with, since safe output skips automatic escaping.
+    auto filter = make_filter([](const Json& v, const Args&) -> Result<Json> { return Json(v.get<int>() + 1); }, true);
+    auto function = make_function([](const Args& args) -> Result<Json> { return Json(args.size()); }, true);
+    auto test = make_test([](const Json* v, const ArgList& args) -> Result<bool> { return v && args.empty(); });
+    EXPECT_TRUE(filter->is_safe());
+    EXPECT_TRUE(function->is_safe());
+    EXPECT_FALSE(make_function([](const Args&) -> Result<Json> { return Json(); })->is_safe());
+    EXPECT_EQ(*filter->filter(Json(1), Args()), Json(2));
+    EXPECT_EQ(*function->call(Args()), Json(0));
+    const Json one(1);
+    EXPECT_TRUE(*test->test(&one, {}));
+    EXPECT_FALSE(*test->test(nullptr, {}));
+
+    Temra t;
+    t.register_filter("raw", make_filter([](const Json&, const Args&) -> Result<Json> { return Json("<b>"); }, true));
+    t.register_filter("esc", make_filter([](const Json&, const Args&) -> Result<Json> { return Json("<b>"); }));
+    ASSERT_TRUE(t.add_raw_template("t.html", "{{ 1 | raw }}{{ 1 | esc }}"));
+    EXPECT_EQ(*t.render("t.html", Context()), "<b>&lt;b&gt;");
+}
+
 TEST(RenderSet, RenderStrRemovesItsTemplateAndOneOffEscapes) {
     Temra t = test_set();
     ASSERT_TRUE(t.add_raw_template("base", "[{% block b %}{% endblock %}]"));

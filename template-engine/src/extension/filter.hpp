@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "template-engine/src/extension/args.hpp"
+#include "template-engine/src/extension/from_callable.hpp"
 #include "template-engine/src/errors.hpp"
 
 namespace temra {
@@ -24,17 +25,7 @@ using FilterPtr = std::shared_ptr<const Filter>;
 // A filter made of a callable `Result<Json>(const Json&, const Args&)`.
 template <class F>
 FilterPtr make_filter(F fn, bool safe = false) {
-    class Wrapped final : public Filter {
-    public:
-        Wrapped(F f, bool s) : fn_(std::move(f)), safe_(s) {}
-        Result<Json> filter(const Json& value, const Args& args) const override { return fn_(value, args); }
-        bool is_safe() const override { return safe_; }
-
-    private:
-        F fn_;
-        bool safe_;
-    };
-    return std::make_shared<const Wrapped>(std::move(fn), safe);
+    return std::make_shared<const FromCallable<Filter, F>>(std::move(fn), safe);
 }
 
 }  // namespace temra

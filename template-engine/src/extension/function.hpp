@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "template-engine/src/extension/args.hpp"
+#include "template-engine/src/extension/from_callable.hpp"
 #include "template-engine/src/errors.hpp"
 
 namespace temra {
@@ -30,17 +31,7 @@ using FunctionPtr = std::shared_ptr<const Function>;
 // A function made of a callable `Result<Json>(const Args&)`.
 template <class F>
 FunctionPtr make_function(F fn, bool safe = false) {
-    class Wrapped final : public Function {
-    public:
-        Wrapped(F f, bool s) : fn_(std::move(f)), safe_(s) {}
-        Result<Json> call(const Args& args) const override { return fn_(args); }
-        bool is_safe() const override { return safe_; }
-
-    private:
-        F fn_;
-        bool safe_;
-    };
-    return std::make_shared<const Wrapped>(std::move(fn), safe);
+    return std::make_shared<const FromCallable<Function, F>>(std::move(fn), safe);
 }
 
 }  // namespace temra

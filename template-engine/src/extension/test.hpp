@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "template-engine/src/extension/args.hpp"
+#include "template-engine/src/extension/from_callable.hpp"
 #include "template-engine/src/errors.hpp"
 
 namespace temra {
@@ -21,15 +22,7 @@ using TestPtr = std::shared_ptr<const Test>;
 // A test made of a callable `Result<bool>(const Json*, const ArgList&)`.
 template <class F>
 TestPtr make_test(F fn) {
-    class Wrapped final : public Test {
-    public:
-        explicit Wrapped(F f) : fn_(std::move(f)) {}
-        Result<bool> test(const Json* value, const ArgList& args) const override { return fn_(value, args); }
-
-    private:
-        F fn_;
-    };
-    return std::make_shared<const Wrapped>(std::move(fn));
+    return std::make_shared<const FromCallable<Test, F>>(std::move(fn), false);
 }
 
 }  // namespace temra
