@@ -154,3 +154,19 @@ TEST(Syntax, MdTocIndentsBelowTheShallowestHeading) {
 }
 
 }  // namespace
+
+#include "base/src/log.hpp"
+
+namespace {
+
+TEST(Syntax, UnreadableTocArgumentsAreLoggedAndKept) {
+    ::testing::internal::CaptureStdout();
+    auto html = markdown_to_html("# A\n\n{{ sorvik::toc(level=-1) }}", {});
+    utils::log::flush();
+    std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(html.find("<p>{{ sorvik::toc(level=-1) }}</p>"), std::string::npos) << html;
+    EXPECT_NE(log.find("sorvik_markdown::macros"), std::string::npos) << log;
+    EXPECT_NE(log.find("can not recognize toc arguments: invalid args: "), std::string::npos) << log;
+}
+
+}  // namespace
