@@ -23,6 +23,8 @@ TEST(BuiltinStringFilters, CaseMapping) {
         {"title", R"("hELLO wORLD-wide")", "{}", R"("Hello World-Wide")"},
         {"title", R"("élan ßig")", "{}", R"("Élan SSig")"},
         {"title", R"("")", "{}", R"("")"},
+        {"title", R"("3rd  ROUND: x_Y9z & <b>")", "{}", R"("3rd  Round: X_y9z & <B>")"},
+        {"title", R"("ünder the_sea")", "{}", R"("Ünder The_sea")"},
     });
 }
 
@@ -75,6 +77,9 @@ TEST(BuiltinStringFilters, TruncateCountsGraphemes) {
         {"truncate", R"("🇫🇷🇩🇪")", R"({"length": 1})", R"("🇫🇷…")"},
         {"truncate", R"("👨‍👩‍👧x")", R"({"length": 1})", R"("👨‍👩‍👧…")"},
         {"truncate", R"("a\r\nb")", R"({"length": 2})", R"("a\r\n…")"},
+        {"truncate", R"("中文内容")", R"({"length": 2})", R"("中文…")"},
+        {"truncate", R"("中文")", R"({"length": 2})", R"("中文")"},
+        {"truncate", R"("中文e\u0301")", R"({"length": 3})", R"("中文e\u0301")"},
         // An unnamed first argument is not `length`: the default 255 applies.
         {"truncate", "\"" + long_text + "\"", R"({"__": 10})", "\"" + std::string(255, 'a') + "…\""},
         {"truncate", R"("abc")", R"({"length": "ten"})",

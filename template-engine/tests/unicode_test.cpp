@@ -64,6 +64,11 @@ TEST(UnicodeGraphemes, Clusters) {
         {"\U0001F1EB\U0001F1F7!", {0, 8, 9}},                     // flag from two regional indicators
         {"\U0001F468\u200D\U0001F469\u200D\U0001F467", {0, 18}},  // ZWJ family
         {"中文", {0, 3, 6}},
+        {"中文，\n好。a", {0, 3, 6, 9, 10, 13, 16, 17}},             // characters that stand alone
+        {"中\r\n文", {0, 3, 5, 8}},                                  // CR LF among CJK
+        {"中文\u0301x", {0, 3, 8, 9}},                                // a combining mark joins the CJK before it
+        {"\uD55C\u1100\u1161x", {0, 3, 9, 10}},                       // Hangul syllable, then L V jamo
+        {"\u00E9\U0001F1EB\U0001F1F7", {0, 2, 10}},                  // regional indicators after Latin
     };
     for (const auto& c : cases) {
         EXPECT_EQ(grapheme_boundaries(c.s), c.bounds) << c.s;

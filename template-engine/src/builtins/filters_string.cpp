@@ -144,9 +144,15 @@ Result<Json> truncate(const Json& value, const Args& args) {
 
     std::uint64_t n = length->value_or(255);
     // No cut when the text has no more than n graphemes; the marker is then not added.
-    if (n >= s->size() || n >= unicode::grapheme_count(*s)) return Json(*s);
-    std::string out(s->substr(0, unicode::grapheme_prefix_bytes(*s, static_cast<size_t>(n))));
-    out += end->value_or("\u2026");
+    // The first n graphemes are walked once, so long texts are not counted to their end.
+    if (n >= s->size()) return Json(*s);
+    size_t keep = unicode::grapheme_prefix_bytes(*s, static_cast<size_t>(n));
+    if (keep == s->size()) return Json(*s);
+    std::string out;
+    std::string_view marker = end->value_or("\u2026");
+    out.reserve(keep + marker.size());
+    out.append(*s, 0, keep);
+    out += marker;
     return Json(std::move(out));
 }
 
@@ -180,8 +186,41 @@ Result<Json> capitalize(const Json& value, const Args&) {
                      [](std::string_view s) -> Result<Json> { return Json(unicode::capitalize(s)); });
 }
 
+namespace {
+
+bool is_ascii_word(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// What the word pattern does to ASCII text, where a word character is a letter, a digit or
+// the underscore: each run of them gets its first character upper-cased, the rest lower-cased.
+std::string title_ascii(std::string_view s) {
+    std::string out(s);
+    bool in_word = false;
+    for (char& c : out) {
+        if (!is_ascii_word(c)) {
+            in_word = false;
+        } else if (!in_word) {
+            in_word = true;
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 32);
+        }
+    }
+    return out;
+}
+
+bool is_ascii_text(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
 Result<Json> title(const Json& value, const Args&) {
     return on_string("title", value, [](std::string_view s) -> Result<Json> {
+        if (is_ascii_text(s)) return Json(title_ascii(s));
         static const size_t first = *WORDS_RE().group_index("first");
         static const size_t rest = *WORDS_RE().group_index("rest");
         return from_regex(WORDS_RE().replace_all(s, [](const regex::Captures& c, std::string& out) {

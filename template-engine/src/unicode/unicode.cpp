@@ -62,10 +62,38 @@ UBreakIterator* thread_grapheme_iterator() {
     return it.get();
 }
 
+// A character that forms a grapheme on its own whatever surrounds it: its break class is
+// Other, Control or LF, so no rule joins it to a neighbour (CR is left out for CR LF;
+// Extend, ZWJ, SpacingMark, Prepend, Hangul jamo and regional indicators all join).
+bool stands_alone(UChar32 c) {
+    if (c < 0x80) return c != '\r';
+    auto k = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return k == U_GCB_OTHER || k == U_GCB_CONTROL || k == U_GCB_LF;
+}
+
+// Text made only of well-formed characters that stand alone (most CJK and Latin text):
+// every character boundary is then a grapheme boundary.
+bool all_stand_alone(std::string_view s) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    int32_t len = static_cast<int32_t>(s.size());
+    for (int32_t i = 0; i < len;) {
+        UChar32 c;
+        U8_NEXT(p, i, len, c);
+        if (c < 0 || !stands_alone(c)) return false;
+    }
+    return true;
+}
+
 // Calls f(offset) for every grapheme start after 0, then for s.size(); f returns false to stop.
 template <typename F>
 void each_boundary(std::string_view s, F&& f) {
     if (s.empty()) return;
+    if (!is_ascii(s) && all_stand_alone(s)) {
+        for (size_t i = decode(s, 0).len; i < s.size(); i += decode(s, i).len)
+            if (!f(i)) return;
+        f(s.size());
+        return;
+    }
     if (is_ascii(s)) {
         // ASCII: every byte is a grapheme except CR LF, which is one.
         for (size_t i = 1; i < s.size(); ++i) {
