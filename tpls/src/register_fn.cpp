@@ -7,6 +7,7 @@
 #include "tpls/src/functions/json_filter.hpp"
 #include "tpls/src/functions/markdown_filter.hpp"
 #include "tpls/src/functions/script.hpp"
+#include "tpls/src/functions/tavlon.hpp"
 #include "tpls/src/functions/translate.hpp"
 
 namespace tpls {
@@ -22,6 +23,8 @@ utils::Result<temra::Temra> register_fn(temra::Temra set, SharedContext context,
     set.register_function("t", std::make_shared<const FuncTranslate>());
     set.register_function("ds", std::make_shared<const FuncDataSource>(shared));
     set.register_function("script", std::make_shared<const FuncScript>());
+    set.register_function("tavlon_items", std::make_shared<const FuncTavlonItems>(shared));
+    set.register_function("tavlon_item", std::make_shared<const FuncTavlonItem>(shared));
     // One Markdown object serves both of its names.
     auto markdown = std::make_shared<const FuncMarkdownHtml>();
     set.register_filter("md_html", markdown);
