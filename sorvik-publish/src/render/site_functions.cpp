@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "sorvik-publish/src/tpl_extend/media_functions.hpp"
+#include "sorvik-publish/src/tpl_extend/media_local.hpp"
 #include "sorvik-publish/src/tpl_extend/nav_functions.hpp"
 #include "sorvik-publish/src/tpl_extend/post_functions.hpp"
 
@@ -18,6 +19,7 @@ temra::Temra site_functions() {
     set.register_function("post_exist", std::make_shared<const tpl_extend::FuncPostExist>());
     set.register_function("post_breadcrumb", temra::make_function(tpl_extend::post_breadcrumb));
     set.register_function("nav_indicator", std::make_shared<const tpl_extend::FuncNavIndicator>());
+    set.register_function("media_local", std::make_shared<const tpl_extend::FuncMediaLocal>());
     set.register_function("media_dimension", temra::make_function(tpl_extend::image_dimension));
     set.register_function("page_query", std::make_shared<const tpl_extend::FuncPageQuery>());
     set.register_filter("date", temra::make_filter(tpl_extend::date));
