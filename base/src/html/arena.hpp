@@ -42,6 +42,11 @@ bool is_void_element(std::string_view name);
 bool is_raw_text_element(std::string_view name);
 bool iequals(std::string_view a, std::string_view b);
 
+// Equality of short names: length and first byte decide most comparisons without a call.
+inline bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.compare(b) == 0));
+}
+
 // The node after `n` in a pre-order walk of `root`'s descendants, or null at the end.
 inline Node* next_in_walk(const Node* n, const Node* root) {
     if (Node* child = n->first_child()) return child;

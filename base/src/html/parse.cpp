@@ -24,12 +24,15 @@ bool is_void_element(std::string_view n) {
     static constexpr std::string_view kVoid[] = {"area", "base", "br",    "col",   "embed",
                                                  "hr",   "img",  "input", "link",  "meta",
                                                  "param", "source", "track", "wbr", "keygen"};
+    if (n.size() < 2 || n.size() > 6) return false;
     for (auto v : kVoid)
-        if (v == n) return true;
+        if (same_name(v, n)) return true;
     return false;
 }
 
-bool is_raw_text_element(std::string_view n) { return n == "script" || n == "style" || n == "textarea"; }
+bool is_raw_text_element(std::string_view n) {
+    return same_name(n, "script") || same_name(n, "style") || same_name(n, "textarea");
+}
 
 class TreeBuilder {
 public:
@@ -73,12 +76,12 @@ private:
 
     std::size_t& open_count(std::string_view lower_name) {
         for (auto& [name, n] : open_counts_)
-            if (name == lower_name) return n;
+            if (same_name(name, lower_name)) return n;
         return open_counts_.emplace_back(lower_name, 0).second;
     }
     bool is_open(std::string_view lower_name) const {
         for (const auto& [name, n] : open_counts_)
-            if (name == lower_name) return n > 0;
+            if (same_name(name, lower_name)) return n > 0;
         return false;
     }
     void push(Node* el) {
@@ -222,7 +225,7 @@ private:
         for (auto& ch : lowered) ch = lower(ch);
         if (is_open(lowered)) {
             for (std::size_t k = stack_.size(); k-- > 1;) {
-                if (stack_[k]->name_ == lowered) {
+                if (same_name(stack_[k]->name_, lowered)) {
                     stack_[k]->end_tag_ = raw;
                     pop_to(k);
                     return gt + 1;

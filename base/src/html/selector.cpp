@@ -119,7 +119,7 @@ bool has_class(const Node& node, std::string_view cls) {
 }
 
 bool matches_compound(const Node& node, const Selector::Compound& c) {
-    if (!c.tag.empty() && node.tag_name() != c.tag) return false;
+    if (!c.tag.empty() && !same_name(node.tag_name(), c.tag)) return false;
     for (const auto& cls : c.classes)
         if (!has_class(node, cls)) return false;
     for (const auto& [name, value] : c.attrs) {
