@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/src/file_path.hpp"
 #include "base/src/utf8.hpp"
 #include "template-engine/src/debug_text.hpp"
 
@@ -26,11 +27,6 @@ std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
     if (!in.eof()) text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad() || !utils::is_valid_utf8(text)) return std::nullopt;
     return text;
-}
-
-bool is_within(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    return f == folder.end();
 }
 
 }  // namespace
@@ -61,7 +57,7 @@ utils::Result<std::string> SharedContext::read_text_within(const std::vector<std
             std::string_view relative = candidate;
             while (relative.starts_with('/')) relative.remove_prefix(1);
             const fs::path resolved = fs::canonical(fs::path(root_dir) / relative, ec);
-            if (!ec && is_within(resolved, inside)) allowed.push_back(candidate);
+            if (!ec && utils::is_within(resolved, inside)) allowed.push_back(candidate);
         }
     }
     auto text = read_text(allowed);

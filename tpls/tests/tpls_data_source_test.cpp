@@ -21,13 +21,9 @@ namespace {
 using temra::Json;
 namespace fs = std::filesystem;
 
-temra::Args args_of(std::initializer_list<std::pair<const char*, Json>> items) {
-    temra::Args args;
-    for (const auto& [name, value] : items) args.set(name, value);
-    return args;
-}
+using tpls_test::args_of;
 
-std::string chain(const temra::Error& error) { return tpls::from_engine_error(error).to_string(); }
+std::string chain(const temra::Error& error) { return tpls_test::error_chain(error); }
 
 std::int64_t unix_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())

@@ -13,13 +13,9 @@ namespace {
 
 using temra::Json;
 
-temra::Args args_of(std::initializer_list<std::pair<const char*, Json>> items) {
-    temra::Args args;
-    for (const auto& [name, value] : items) args.set(name, value);
-    return args;
-}
+using tpls_test::args_of;
 
-std::string chain(const temra::Error& error) { return tpls::from_engine_error(error).to_string(); }
+std::string chain(const temra::Error& error) { return tpls_test::error_chain(error); }
 
 class ScriptTest : public ::testing::Test {
 protected:

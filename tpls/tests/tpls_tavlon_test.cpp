@@ -4,19 +4,16 @@
 
 #include "base/tests/support/loopback_http_server.hpp"
 #include "tpls/src/engine_error.hpp"
+#include "tpls/tests/tpls_test_support.hpp"
 #include "tpls/src/functions/tavlon.hpp"
 
 namespace {
 
 using temra::Json;
 
-temra::Args args_of(std::initializer_list<std::pair<const char*, Json>> items) {
-    temra::Args args;
-    for (const auto& [name, value] : items) args.set(name, value);
-    return args;
-}
+using tpls_test::args_of;
 
-std::string chain(const temra::Error& error) { return tpls::from_engine_error(error).to_string(); }
+std::string chain(const temra::Error& error) { return tpls_test::error_chain(error); }
 
 const char* kDoc = R"({"id": "n1", "update_at": 20, "fork_from": 0, "branch": 0, "path_id": "p", "category": "c",
     "data": null, "title": "t", "summary": "s", "source": "o", "extra": null})";

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/src/embed.hpp"
+#include "template-engine/src/extension/args.hpp"
+#include "tpls/src/engine_error.hpp"
 
 namespace tpls_test {
 
@@ -65,5 +67,15 @@ private:
 inline std::string fixture(std::string_view relative) {
     return (std::filesystem::path(SORVIK_TEST_DATA) / "fixtures" / relative).string();
 }
+
+// Named call arguments made of (name, value) pairs.
+inline temra::Args args_of(std::initializer_list<std::pair<const char*, nlohmann::json>> items) {
+    temra::Args args;
+    for (const auto& [name, value] : items) args.set(name, value);
+    return args;
+}
+
+// An engine error with its causes: "outer: inner: cause".
+inline std::string error_chain(const temra::Error& error) { return tpls::from_engine_error(error).to_string(); }
 
 }  // namespace tpls_test

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/src/file_path.hpp"
 #include "base/src/log.hpp"
 #include "tpls/src/script/js_value.hpp"
 #include "tpls/src/script/sandbox.hpp"
@@ -25,11 +26,6 @@ std::optional<std::string> string_arg(const temra::Args& args, std::string_view 
     return value->get<std::string>();
 }
 
-bool is_within(const fs::path& path, const fs::path& folder) {
-    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    return f == folder.end();
-}
-
 // The text of `file` below `dir`; leading "/" are dropped, and the file must resolve
 // inside the directory (no "../" or links out of it).
 std::expected<std::string, std::string> read_script_file(const std::string& dir, std::string_view file) {
@@ -39,7 +35,7 @@ std::expected<std::string, std::string> read_script_file(const std::string& dir,
     if (ec) return std::unexpected("IO Error: " + ec.message());
     const fs::path resolved = fs::canonical(fs::path(dir) / file, ec);
     if (ec) return std::unexpected("IO Error: " + ec.message());
-    if (!is_within(resolved, root))
+    if (!utils::is_within(resolved, root))
         return std::unexpected("IO Error: script file outside the js module directory: " + std::string(file));
     std::ifstream in(resolved, std::ios::binary);
     if (!in) return std::unexpected("IO Error: " + std::string(std::strerror(errno)));
