@@ -6,16 +6,16 @@
 namespace sorvik_markdown {
 
 struct Regexes {
-    temra::regex::Regex url_encode;     // a part of a link URL written in braces
-    temra::regex::Regex emoji;          // an emoji short code
-    temra::regex::Regex mark;           // ==text==
-    temra::regex::Regex strikethrough;  // ~~text~~
-    temra::regex::Regex subscript;      // ~text~
-    temra::regex::Regex inline_range;   // {attrs}#text#
-    temra::regex::Regex inner_link;     // [[target]]
-    temra::regex::Regex block_extras;   // an attribute list at the very start of a block
-    temra::regex::Regex inline_extras;  // an attribute list after a link or image
-    temra::regex::Regex macro;          // a macro paragraph
+    temra::regex::Regex RE_URL_ENCODE;            // a part of a link URL written in braces
+    temra::regex::Regex RE_EMOJI;                 // an emoji short code
+    temra::regex::Regex RE_MARK;                  // ==text==
+    temra::regex::Regex RE_STRIKETHROUGH;         // ~~text~~
+    temra::regex::Regex RE_SUBSCRIPT;             // ~text~
+    temra::regex::Regex RE_INLINE_RANGE_EXTRAS;   // {attrs}#text#
+    temra::regex::Regex RE_INNER_LINK;            // [[target]]
+    temra::regex::Regex RE_BLOCK_EXTRAS;          // an attribute list at the very start of a block
+    temra::regex::Regex RE_INLINE_EXTRAS;         // an attribute list after a link or image
+    temra::regex::Regex RE_MACRO;                 // a macro paragraph
 };
 
 const Regexes& regexes();

@@ -38,7 +38,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 void replace_emoji(std::string& text) {
     std::size_t first = text.find(':');
     if (first == std::string::npos || text.find(':', first + 1) == std::string::npos) return;
-    const auto& re = regexes().emoji;
+    const auto& re = regexes().RE_EMOJI;
     auto out = re.replace_all(text, [](const temra::regex::Captures& m, std::string& o) {
         auto hit = emoji::lookup(*m.name("cont"));
         o += hit ? *hit : m.whole();
@@ -52,7 +52,7 @@ void transform_link(cmark_node* link, const MdRenderOptions& options) {
     LOG_DEBUG(kTarget, "link url: {}", parsed);
     std::string url = parsed;
     if (url.find('{') != std::string::npos) {
-        auto encoded = regexes().url_encode.replace_all(url, [](const temra::regex::Captures& m, std::string& o) {
+        auto encoded = regexes().RE_URL_ENCODE.replace_all(url, [](const temra::regex::Captures& m, std::string& o) {
             o += urlencode::urlencode_strict(*m.name("cont"));
         });
         if (encoded) url = std::move(*encoded);

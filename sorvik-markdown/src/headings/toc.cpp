@@ -47,7 +47,7 @@ namespace macros {
 
 void toc_macro(const std::vector<HeadingMeta>& headings, std::string& html) {
     if (html.find("{{") == std::string::npos) return;
-    auto out = regexes().macro.replace_all(html, [&](const temra::regex::Captures& m, std::string& o) {
+    auto out = regexes().RE_MACRO.replace_all(html, [&](const temra::regex::Captures& m, std::string& o) {
         auto call = parse_macro(*m.name("cont"));
         if (!call || call->fullname() != "sorvik::toc") {
             o += m.whole();

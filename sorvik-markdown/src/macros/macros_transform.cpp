@@ -8,7 +8,7 @@ namespace sorvik_markdown::macros {
 
 void macros_transform(std::string& html, const MdRenderOptions& options) {
     if (!options.macro_handler || html.find("{{") == std::string::npos) return;
-    auto out = regexes().macro.replace_all(html, [&](const temra::regex::Captures& m, std::string& o) {
+    auto out = regexes().RE_MACRO.replace_all(html, [&](const temra::regex::Captures& m, std::string& o) {
         std::string_view cont = *m.name("cont");
         LOG_DEBUG("sorvik_markdown::macros", "macro call: {}", cont);
         auto call = parse_macro(cont);

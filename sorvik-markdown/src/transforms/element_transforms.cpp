@@ -42,7 +42,7 @@ void tag_a_or_img_transform(Node& element) {
     if (!next || next->kind() != NodeKind::Text) return;
     std::string text(next->text());
     if (text.find('{') == std::string::npos) return;
-    auto m = regexes().inline_extras.captures(text);
+    auto m = regexes().RE_INLINE_EXTRAS.captures(text);
     if (!m || !*m) return;
     auto parsed = MdAttrParser::parse_attrs_rule(*(*m)->name("cont"));
     if (!parsed) return;
@@ -60,7 +60,7 @@ bool invalid_block(const Node& element) {
 }
 
 void block_element_pass(Node& root, const MdRenderOptions& options) {
-    static const Selector kValidBlockTags = fixed_selector("h1, h2, h3, h4, h5, h6, h7, p, li, th, td, dd, quote");
+    static const Selector kValidBlockTags = fixed_selector(VALID_BLOCK_TAGS);
     auto elements = root.select(kValidBlockTags);
     std::string buffer;
     for (Node* element : elements) {

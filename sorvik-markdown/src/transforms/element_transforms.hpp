@@ -7,6 +7,9 @@
 
 namespace sorvik_markdown {
 
+// The elements the block-element pass looks at.
+inline constexpr const char* VALID_BLOCK_TAGS = "h1, h2, h3, h4, h5, h6, h7, p, li, th, td, dd, quote";
+
 // "[text](url){.btn}": the list in the text right after an a or img element.
 void tag_a_or_img_transform(utils::html::Node& element);
 

@@ -65,13 +65,13 @@ std::string span_for(const Captures& m) {
 
 std::string inline_transform(std::string text) {
     const auto& re = regexes();
-    if (text.find("==") != std::string::npos) wrap_all(text, re.mark, "<mark>", "</mark>");
+    if (text.find("==") != std::string::npos) wrap_all(text, re.RE_MARK, "<mark>", "</mark>");
     if (text.find('~') != std::string::npos) {
-        wrap_all(text, re.strikethrough, "<s>", "</s>");
-        wrap_all(text, re.subscript, "<sub>", "</sub>");
+        wrap_all(text, re.RE_STRIKETHROUGH, "<s>", "</s>");
+        wrap_all(text, re.RE_SUBSCRIPT, "<sub>", "</sub>");
     }
     if (text.find('{') != std::string::npos && text.find('#') != std::string::npos) {
-        auto out = re.inline_range.replace_all(text, [](const Captures& m, std::string& o) { o += span_for(m); });
+        auto out = re.RE_INLINE_RANGE_EXTRAS.replace_all(text, [](const Captures& m, std::string& o) { o += span_for(m); });
         if (out) text = std::move(*out);
     }
     return text;
@@ -79,7 +79,7 @@ std::string inline_transform(std::string text) {
 
 void inner_link_transform(std::string& text, const MdRenderOptions& options) {
     if (text.find("[[") == std::string::npos) return;
-    auto out = regexes().inner_link.replace_all(text, [&](const Captures& m, std::string& o) {
+    auto out = regexes().RE_INNER_LINK.replace_all(text, [&](const Captures& m, std::string& o) {
         std::string_view cont = *m.name("cont");
         LOG_DEBUG("sorvik_markdown", "inner link: {}", cont);
         std::optional<LinkTarget> answer;
@@ -118,7 +118,7 @@ void apply_attrs(utils::html::Node& element, const std::map<std::string, std::st
 
 void block_transform(std::string& text, utils::html::Node& element) {
     if (text.find('{') == std::string::npos) return;
-    auto m = regexes().block_extras.captures(text);
+    auto m = regexes().RE_BLOCK_EXTRAS.captures(text);
     if (!m || !*m) return;
     auto parsed = MdAttrParser::parse_attrs_rule(*(*m)->name("cont"));
     if (!parsed) return;
