@@ -3,12 +3,14 @@
 // file, killed when dropped; plus a request helper that can send extra headers.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,15 +23,20 @@ namespace e2e {
 
 class Program {
 public:
-    // `env` is added to PATH; `cwd`, when given, is the program's working directory.
+    // `env` is added to PATH; `cwd`, when given, is the program's working directory;
+    // `address_space` limits the program's address space (RLIMIT_AS) to run it short of memory.
     explicit Program(std::vector<std::string> args, const std::map<std::string, std::string>& env = {},
-                     const std::filesystem::path& cwd = {}) {
+                     const std::filesystem::path& cwd = {}, std::optional<rlim_t> address_space = std::nullopt) {
         char tmpl[] = "/tmp/sorvik_e2e_XXXXXX";
         scratch_ = mkdtemp(tmpl);
         auto out = scratch_ / "output";
         pid_ = fork();
         if (pid_ == 0) {
             if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+            if (address_space) {
+                rlimit limit{*address_space, *address_space};
+                if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+            }
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);

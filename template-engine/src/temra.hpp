@@ -5,6 +5,7 @@
 // A set is built and filled by one owner, then published and only read: any number of
 // renders may run over it at once on different threads. Changing a set needs exclusive
 // use; the system builds a new set and publishes it whole.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,10 @@ template <class V>
 using NameMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
 
 using EscapeFn = std::string (*)(std::string_view);
+
+// How long one render may run: loops, calls and includes check it, so a template that
+// would loop for hours fails instead of holding its thread.
+inline constexpr std::chrono::seconds kRenderTimeLimit{30};
 
 class Temra {
 public:
@@ -93,6 +98,11 @@ public:
     // Whether a template of this name (or path) renders with automatic escaping.
     bool should_escape(std::string_view name_or_path) const;
 
+    // Every render ends with an error once it has run this long (kRenderTimeLimit); only
+    // tests shorten it, to see a render reach it quickly.
+    std::chrono::milliseconds time_limit() const { return time_limit_; }
+    void set_time_limit_for_tests(std::chrono::milliseconds limit) { time_limit_ = limit; }
+
 private:
     Result<void> add_parsed(std::string_view name, std::string_view source);
     Result<void> finish_adding();
@@ -103,6 +113,7 @@ private:
     NameMap<FunctionPtr> functions_;
     std::vector<std::string> autoescape_suffixes_;
     EscapeFn escape_fn_;
+    std::chrono::milliseconds time_limit_ = kRenderTimeLimit;
 };
 
 }  // namespace temra

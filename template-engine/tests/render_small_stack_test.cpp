@@ -6,7 +6,7 @@
 #include <string>
 
 #include "template-engine/tests/render_test_support.hpp"
-#include "template-engine/tests/small_stack.hpp"
+#include "template-engine/tests/small_stack_test_support.hpp"
 
 namespace temra::render_test {
 namespace {

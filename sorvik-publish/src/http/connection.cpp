@@ -1,6 +1,7 @@
 #include "sorvik-publish/src/http/connection.hpp"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -18,6 +19,7 @@
 #include "sorvik-publish/src/http/h2_connection.hpp"
 #include "sorvik-publish/src/http/h2_limits.hpp"
 #include "sorvik-publish/src/http/h2_message.hpp"
+#include "sorvik-publish/src/http/later.hpp"
 
 namespace http {
 
@@ -102,6 +104,15 @@ private:
         } catch (...) {
             // A throwing handler is a defect; the connection answers 500 and lives on.
             res = Response::text(Status::internal_server_error, "Internal Server Error");
+        }
+        if (res.is_deferred()) {
+            // Made on another thread: sent from this connection's executor once finished.
+            res.take_later()->when_ready([self = shared_from_this(), head, keep_alive, version](Response done) {
+                net::post(self->stream_.get_executor(), [self, head, keep_alive, version, done = std::move(done)]() mutable {
+                    self->send(std::move(done), head, keep_alive, version);
+                });
+            });
+            return;
         }
         send(std::move(res), head, keep_alive, version);
     }

@@ -12,6 +12,7 @@
 
 #include "base/src/log.hpp"
 #include "sorvik-publish/src/http/h2_session.hpp"
+#include "sorvik-publish/src/http/later.hpp"
 
 namespace http {
 
@@ -118,11 +119,16 @@ private:
                 // A throwing handler is a defect; the stream answers 500, the rest lives on.
                 res = Response::text(Status::internal_server_error, "Internal Server Error");
             }
-            net::post(self->socket_.get_executor(), [self, stream, res = std::move(res)]() mutable {
-                if (self->closed_) return;
-                self->session_->respond(stream, std::move(res));
-                self->flush();
-            });
+            auto answer = [self, stream](Response done) {
+                net::post(self->socket_.get_executor(), [self, stream, done = std::move(done)]() mutable {
+                    if (self->closed_) return;
+                    self->session_->respond(stream, std::move(done));
+                    self->flush();
+                });
+            };
+            // A deferred answer is made on another thread and comes back the same way.
+            if (res.is_deferred()) return res.take_later()->when_ready(std::move(answer));
+            answer(std::move(res));
         });
     }
 

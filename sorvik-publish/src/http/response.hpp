@@ -5,12 +5,16 @@
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/status.hpp>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace http {
+
+class Later;
 
 using Status = boost::beast::http::status;
 using Field = boost::beast::http::field;
@@ -57,10 +61,21 @@ public:
     // Used by the connection to write the response.
     std::variant<std::string, FileBody>& body() { return body_; }
 
+    // An answer that `later` finishes on another thread (see later.hpp); it has no status,
+    // headers or body of its own.
+    static Response deferred(std::shared_ptr<Later> later);
+    bool is_deferred() const { return later_ != nullptr; }
+    // The connection takes the deferred answer's completion to wait for it.
+    std::shared_ptr<Later> take_later() { return std::move(later_); }
+    // Changes the answer now, or a deferred one when it is finished: middleware that
+    // amends what `next` answered goes through here.
+    void amend(const std::function<void(Response&)>& change);
+
 private:
     Status status_ = Status::ok;
     boost::beast::http::fields headers_;
     std::variant<std::string, FileBody> body_;
+    std::shared_ptr<Later> later_;
 };
 
 }  // namespace http

@@ -64,7 +64,8 @@ http::Response lang_middleware(http::Request& req, const http::Handler& next) {
     req.set_lang(std::move(lang));
     http::Response res = next(req);
     // The encoded value holds no CR or LF, so the header is always accepted.
-    if (to_store) res.set_header(http::Field::set_cookie, lang_cookie(*to_store));
+    if (to_store)
+        res.amend([cookie = lang_cookie(*to_store)](http::Response& r) { r.set_header(http::Field::set_cookie, cookie); });
     return res;
 }
 

@@ -50,14 +50,26 @@ http::Response to_http_response(tpls::Response answer) {
 }
 
 http::Response page_route(http::Request& req, const render::AppState& state) {
-    render::QueryMap query;
-    for (const auto& [k, v] : req.query_pairs()) query.insert_or_assign(k, v);
-    temra::Context context;
-    if (req.lang()) context.insert("__lang", *req.lang());
+    // What the render needs of the request is taken here; the render itself runs on the
+    // render pool when there is one.
+    struct Page {
+        std::shared_ptr<const config::ServeArgs> serve_args;
+        std::string path;
+        render::QueryMap query;
+        temra::Context context;
+    };
+    auto page = std::make_shared<Page>();
+    page->serve_args = state.serve_args;
+    for (const auto& [k, v] : req.query_pairs()) page->query.insert_or_assign(k, v);
+    if (req.lang()) page->context.insert("__lang", *req.lang());
     // The decoded path may hold bytes that are not UTF-8; the page path is text.
-    return to_http_response(render::page_response(render::Snapshot::load(state.serve_args),
-                                                  utils::utf8_lossy(req.param("file").value_or("")), std::move(query),
-                                                  std::move(context)));
+    page->path = utils::utf8_lossy(req.param("file").value_or(""));
+    auto render_page = [page] {
+        return to_http_response(render::page_response(render::Snapshot::load(page->serve_args), std::move(page->path),
+                                                      std::move(page->query), std::move(page->context)));
+    };
+    if (!state.renders) return render_page();
+    return state.renders->answer_later(std::move(render_page));
 }
 
 http::Router preview_router(std::shared_ptr<const render::AppState> state, PageHandler page) {

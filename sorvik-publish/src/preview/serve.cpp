@@ -102,7 +102,7 @@ utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* ru
     }
 
     auto state = std::make_shared<const render::AppState>(
-        render::AppState{std::make_shared<const config::ServeArgs>(args)});
+        render::AppState{std::make_shared<const config::ServeArgs>(args), std::make_shared<render::RenderPool>()});
     auto router = preview_router(std::move(state), page_route);
 
     return serve_router(runtime, args.listen, std::move(router), std::move(on_bound));

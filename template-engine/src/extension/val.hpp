@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "template-engine/src/value/value.hpp"
+
 namespace temra {
 
 using Json = nlohmann::json;
@@ -65,6 +67,8 @@ private:
     }
     void reset() {
         if (owned_) {
+            // Large results (a range, a sorted copy) die here, often while memory is short.
+            value::release(own_);
             own_.~Json();
             owned_ = false;
         }

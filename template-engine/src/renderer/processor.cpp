@@ -21,7 +21,8 @@ Processor::Processor(const Template& tpl, const Temra& temra, const Context& con
       call_stack_(context, tpl),
       context_(context),
       should_escape_(should_escape),
-      stack_floor_(stack_room::floor()) {
+      stack_floor_(stack_room::floor()),
+      deadline_(std::chrono::steady_clock::now() + temra.time_limit()) {
     if (!tpl.ancestors.empty()) {
         root_ = temra.get_template(tpl.ancestors.back());
         if (!root_) defect("the root of an inheritance chain is not loaded");

@@ -100,8 +100,15 @@ private:
     const Context& context_;
     bool should_escape_;
     size_t body_depth_ = 0;
-    // Set once a nesting limit has failed; that failure is never swallowed by a condition.
+    // Set once a nesting limit or the time limit has failed; that failure is never
+    // swallowed by a condition.
     bool depth_exceeded_ = false;
+    // The render fails once the clock passes this; read every kDeadlineStride checks.
+    std::chrono::steady_clock::time_point deadline_;
+    unsigned deadline_ticks_ = 0;
+    static constexpr unsigned kDeadlineStride = 16;
+    // Fails the render once its time limit has passed (at loop iterations, calls, includes).
+    Result<void> check_deadline();
     // Nested bodies and expressions stop below this address (see stack_room.hpp).
     std::uintptr_t stack_floor_;
     // Fails the render (as a nesting limit) when the thread's stack is nearly used up.

@@ -281,6 +281,7 @@ Result<Json> Processor::eval_filter(const Json& value, const ast::FunctionCall& 
 }
 
 Result<Json> Processor::eval_temra_fn_call(const ast::FunctionCall& call, bool& escape_mark) {
+    if (Result<void> r = check_deadline(); !r) return std::unexpected(std::move(r.error()));
     const Function* fn = temra_.get_function(call.name);
     if (!fn) return std::unexpected(Error(error_kind::FunctionNotFound{call.name}));
     escape_mark = !fn->is_safe();

@@ -17,6 +17,15 @@ Result<void> Processor::check_stack_room() {
                                                   call_stack_.active_template().name)));
 }
 
+Result<void> Processor::check_deadline() {
+    if (++deadline_ticks_ % kDeadlineStride != 0) return {};
+    if (std::chrono::steady_clock::now() < deadline_) return {};
+    depth_exceeded_ = true;
+    auto ms = temra_.time_limit().count();
+    std::string limit = ms % 1000 == 0 ? fmt::format("{} s", ms / 1000) : fmt::format("{} ms", ms);
+    return std::unexpected(Error::msg(fmt::format("Rendering '{}' ran past its time limit of {}", template_.name, limit)));
+}
+
 Result<void> Processor::render_body(const ast::NodeList& nodes, std::string& out) {
     if (body_depth_ >= kMaxBodyDepth) {
         depth_exceeded_ = true;
@@ -132,6 +141,7 @@ Result<void> Processor::render_for_loop(const ast::Forloop& loop, std::string& o
     }
     call_stack_.push_for_loop_frame(loop.value, std::move(*state));
     for (size_t i = 0; i < n; ++i) {
+        if (Result<void> r = check_deadline(); !r) return r;
         if (Result<void> r = render_body(loop.body, out); !r) return r;
         if (call_stack_.should_break_for_loop()) break;
         if (Result<void> r = call_stack_.increment_for_loop(); !r) return r;
@@ -155,6 +165,7 @@ Result<void> Processor::render_filter_section(const ast::FilterSection& section,
 }
 
 Result<void> Processor::render_include(const ast::nodes::IncludeTag& include, std::string& out) {
+    if (Result<void> r = check_deadline(); !r) return r;
     for (const std::string& name : include.names) {
         const Template* tpl = temra_.get_template(name);
         if (!tpl) continue;
@@ -231,6 +242,7 @@ Result<void> Processor::render_super(std::string& out) {
 }
 
 Result<void> Processor::eval_macro_call(const ast::MacroCall& call, std::string& out) {
+    if (Result<void> r = check_deadline(); !r) return r;
     std::string_view lookup_name;
     if (!block_stack_.empty()) {
         lookup_name = block_stack_.back().tpl;

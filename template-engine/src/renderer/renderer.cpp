@@ -1,5 +1,9 @@
 #include "template-engine/src/renderer/renderer.hpp"
 
+#include <fmt/format.h>
+
+#include <new>
+
 #include "template-engine/src/renderer/processor.hpp"
 #include "template-engine/src/temra.hpp"
 #include "template-engine/src/utils.hpp"
@@ -13,13 +17,19 @@ Result<std::string> Renderer::render() const {
     for (const std::string& ancestor : template_.ancestors) {
         if (!temra_.get_template(ancestor)) return std::unexpected(Error::template_not_found(ancestor));
     }
-    std::string out;
-    out.reserve(2000);
-    {
-        Processor processor(template_, temra_, context_, should_escape_);
-        if (Result<void> r = processor.render(out); !r) return std::unexpected(std::move(r.error()));
+    try {
+        std::string out;
+        out.reserve(2000);
+        {
+            Processor processor(template_, temra_, context_, should_escape_);
+            if (Result<void> r = processor.render(out); !r) return std::unexpected(std::move(r.error()));
+        }
+        return buffer_to_string([] { return "converting rendered buffer to string"; }, std::move(out));
+    } catch (const std::bad_alloc&) {
+        // A render that asks for more memory than there is fails alone; what it had
+        // built is freed on the way out.
+        return std::unexpected(Error::msg(fmt::format("Rendering '{}' ran out of memory", template_.name)));
     }
-    return buffer_to_string([] { return "converting rendered buffer to string"; }, std::move(out));
 }
 
 }  // namespace temra

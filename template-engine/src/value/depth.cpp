@@ -1,6 +1,8 @@
-// Nesting depth of values, measured without recursion.
+// Nesting depth of values, measured without recursion, and emptying values without
+// allocating.
 #include "template-engine/src/value/value.hpp"
 
+#include <iterator>
 #include <vector>
 
 namespace temra::value {
@@ -29,6 +31,21 @@ bool deeper_than(const Json& value, std::size_t depth) {
         stack.push_back({&child, child.cbegin()});
     }
     return false;
+}
+
+void release(Json& value) noexcept {
+    if (auto* array = value.get_ptr<Json::array_t*>()) {
+        while (!array->empty()) {
+            release(array->back());
+            array->pop_back();
+        }
+    } else if (auto* object = value.get_ptr<Json::object_t*>()) {
+        while (!object->empty()) {
+            auto last = std::prev(object->end());
+            release(last->second);
+            object->erase(last);
+        }
+    }
 }
 
 }  // namespace temra::value

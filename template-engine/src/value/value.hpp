@@ -49,6 +49,12 @@ inline constexpr std::size_t kMaxDepth = 256;
 // stops at the first element that is too deep.
 bool deeper_than(const Json& value, std::size_t depth);
 
+// Empties the value without asking for memory. nlohmann's own destruction first moves a
+// container's children into a new vector: under memory exhaustion that allocation fails
+// inside a destructor and ends the process. A value emptied here leaves only empty
+// containers, whose destruction allocates nothing. Recurses once per level (kMaxDepth).
+void release(Json& value) noexcept;
+
 // ---- numbers -------------------------------------------------------------------
 
 // An integer in canonical form: unsigned when not negative, signed otherwise.
