@@ -345,6 +345,17 @@ TEST(PreviewE2EExample, ServesTheExampleTheme) {
         EXPECT_NE(zh.body.find("<p>欢迎来到<strong>示例博客</strong>。</p>"), std::string::npos) << zh.body;
         auto en = test_http::fetch(port, bh::get, "/hello.html?_lang=en");
         EXPECT_NE(en.body.find("<p>Welcome to the <strong>example blog</strong>.</p>"), std::string::npos) << en.body;
+        // A post page: breadcrumbs, the CSV table, the image and its thumbnail, the pager.
+        auto post = test_http::fetch(port, bh::get, "/post/install.html?path=%2Fguide%2Finstall.md");
+        EXPECT_EQ(post.status, 200u) << post.body;
+        for (std::string part : {"› <a href=\"/post/guide.html?path=%2Fguide%2Fguide%2Emd\">guide</a>",
+                                 "<td rowspan=2 valign=\"middle\">libraries</td>", "width=\"240px\"",
+                                 "-120x.png\"", "width=\"120px\"",
+                                 "<a rel=\"prev\" href=\"/post/guide.html?path=%2Fguide%2Fguide.md\">← Guide</a>",
+                                 "你好，世界 →</a>"})
+            EXPECT_NE(post.body.find(part), std::string::npos) << part << "\n" << post.body;
+        auto tags = test_http::fetch(port, bh::get, "/tags.html");
+        EXPECT_NE(tags.body.find("<h2 id=\"zhong-wen\">中文</h2>"), std::string::npos) << tags.body;
         auto css = test_http::fetch(port, bh::get, "/assets/css/site.css");
         EXPECT_EQ(css.status, 200u);
         EXPECT_EQ(css.header("content-type"), "text/css");
