@@ -41,15 +41,11 @@ void tag_a_or_img_transform(Node& element) {
     Node* next = element.next_sibling();
     if (!next || next->kind() != NodeKind::Text) return;
     std::string text(next->text());
-    if (text.find('{') == std::string::npos) return;
-    auto m = regexes().RE_INLINE_EXTRAS.captures(text);
-    if (!m || !*m) return;
-    auto parsed = MdAttrParser::parse_attrs_rule(*(*m)->name("cont"));
-    if (!parsed) return;
-    auto attrs = parse_attrs(*parsed);
-    std::string rest = text.substr(0, (*m)->start()) + text.substr((*m)->end());
+    auto found = find_attr_list(regexes().RE_INLINE_EXTRAS, text);
+    if (!found) return;
+    std::string rest = text.substr(0, found->start) + text.substr(found->end);
     if (rest != text) next->set_text(rest.empty() ? " " : rest);
-    apply_attrs(element, attrs);
+    apply_attrs(element, found->attrs);
 }
 
 bool invalid_block(const Node& element) {

@@ -116,16 +116,21 @@ void apply_attrs(utils::html::Node& element, const std::map<std::string, std::st
     element.set_attr("data-extra", names);
 }
 
-void block_transform(std::string& text, utils::html::Node& element) {
-    if (text.find('{') == std::string::npos) return;
-    auto m = regexes().RE_BLOCK_EXTRAS.captures(text);
-    if (!m || !*m) return;
+std::optional<FoundAttrList> find_attr_list(const temra::regex::Regex& re, std::string_view text) {
+    if (text.find('{') == std::string_view::npos) return std::nullopt;
+    auto m = re.captures(text);
+    if (!m || !*m) return std::nullopt;
     auto parsed = MdAttrParser::parse_attrs_rule(*(*m)->name("cont"));
-    if (!parsed) return;
-    auto attrs = parse_attrs(*parsed);
-    std::string whole((*m)->whole());
+    if (!parsed) return std::nullopt;
+    return FoundAttrList{(*m)->start(), (*m)->end(), parse_attrs(*parsed)};
+}
+
+void block_transform(std::string& text, utils::html::Node& element) {
+    auto found = find_attr_list(regexes().RE_BLOCK_EXTRAS, text);
+    if (!found) return;
+    std::string whole = text.substr(found->start, found->end - found->start);
     replace_every(text, whole, "");
-    apply_attrs(element, attrs);
+    apply_attrs(element, found->attrs);
 }
 
 }  // namespace sorvik_markdown

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/src/html/dom.hpp"
+#include "template-engine/src/regex/regex.hpp"
 #include "sorvik-markdown/src/markdown.hpp"
 
 namespace sorvik_markdown {
@@ -18,6 +19,14 @@ void inner_link_transform(std::string& text, const MdRenderOptions& options);
 // A leading "{attrs}" list: removed from the text (every occurrence of it), its attributes
 // set on the element with "data-extra" naming them.
 void block_transform(std::string& text, utils::html::Node& element);
+
+// The first match of `re` in `text` whose "cont" group parses as an attribute list: the
+// match's span and the list's attributes; none when there is no match or it does not parse.
+struct FoundAttrList {
+    std::size_t start, end;
+    std::map<std::string, std::string> attrs;
+};
+std::optional<FoundAttrList> find_attr_list(const temra::regex::Regex& re, std::string_view text);
 
 // Sets the attributes of a parsed list on the element, then "data-extra" to their names
 // joined with ",".
