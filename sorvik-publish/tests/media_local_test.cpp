@@ -13,20 +13,18 @@
 
 #include "base/src/sha256.hpp"
 #include "base/tests/support/loopback_http_server.hpp"
+#include "sorvik-publish/tests/engine_call_test_support.hpp"
 #include "sorvik-publish/src/tpl_extend/image_lib.hpp"
 #include "sorvik-publish/src/tpl_extend/media_local.hpp"
 #include "sorvik-publish/src/tpl_extend/site_settings.hpp"
 
 namespace {
 
+using engine_call::args_of;
+using engine_call::chain;
+
 namespace fs = std::filesystem;
 using temra::Json;
-
-std::string chain(const temra::Error& e) {
-    std::string out = e.display();
-    for (auto c = e.source(); c; c = c->source()) out += " / " + c->display();
-    return out;
-}
 
 std::string png_bytes() {
     (void)tpl_extend::image::read_size("/nonexistent");  // starts the image library

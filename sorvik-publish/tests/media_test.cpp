@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/src/sha256.hpp"
+#include "sorvik-publish/tests/engine_call_test_support.hpp"
 #include "sorvik-publish/src/config/config.hpp"
 #include "sorvik-publish/src/tpl_extend/image_lib.hpp"
 #include "sorvik-publish/src/tpl_extend/media.hpp"
@@ -19,15 +20,12 @@
 
 namespace {
 
+using engine_call::args_of;
+using engine_call::chain;
+
 namespace fs = std::filesystem;
 using tpl_extend::Media;
 using temra::Json;
-
-std::string chain(const temra::Error& e) {
-    std::string out = e.display();
-    for (auto c = e.source(); c; c = c->source()) out += " / " + c->display();
-    return out;
-}
 
 size_t file_count(const fs::path& dir) {
     size_t n = 0;
@@ -203,11 +201,6 @@ TEST_F(MediaTest, ReplacementAttributesAndTheLazyForm) {
 
 TEST_F(MediaTest, TemplateFilterAndDimensionFunction) {
     image(root_ / "dist/logo.png", 64, 32);
-    auto args_of = [](const Json& object) {
-        temra::Args args;
-        for (const auto& [k, v] : object.items()) args.set(k, v);
-        return args;
-    };
     auto out = tpl_extend::thumbnail_filter("logo.png", args_of({{"wxh", "32x"}}));
     ASSERT_TRUE(out) << chain(out.error());
     std::string name = digest_name(root_ / "dist/logo.png");

@@ -1,24 +1,15 @@
 // The post template functions over a published collection.
+#include "sorvik-publish/tests/engine_call_test_support.hpp"
 #include "sorvik-publish/tests/posts_test_support.hpp"
 #include "sorvik-publish/src/tpl_extend/post_functions.hpp"
 
 namespace {
 
+using engine_call::args_of;
+using engine_call::chain;
+
 using posts_test::PostsTest;
 using temra::Json;
-
-temra::Args args_of(const Json& object) {
-    temra::Args args;
-    for (const auto& [k, v] : object.items()) args.set(k, v);
-    return args;
-}
-
-// The display texts of an engine error and its causes, joined by " / ".
-std::string chain(const temra::Error& e) {
-    std::string out = e.display();
-    for (auto c = e.source(); c; c = c->source()) out += " / " + c->display();
-    return out;
-}
 
 std::vector<std::string> paths_of(const Json& list) {
     std::vector<std::string> out;
