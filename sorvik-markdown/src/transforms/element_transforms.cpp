@@ -4,7 +4,6 @@
 #include <array>
 
 #include "base/src/log.hpp"
-#include "sorvik-markdown/src/attrs/attr_parser.hpp"
 #include "template-engine/src/debug_text.hpp"
 #include "sorvik-markdown/src/regexes.hpp"
 #include "sorvik-markdown/src/transforms/inline_transform.hpp"
