@@ -15,10 +15,11 @@ namespace {
 
 constexpr const char* kTarget = "sorvik_publish::tpl_extend";
 
-bool is_post_file(const fs::path& entry) {
+// The entry's type comes from the directory listing; only symbolic links cost a stat.
+bool is_post_file(const fs::directory_entry& entry) {
     std::error_code ec;
-    if (fs::is_directory(entry, ec)) return false;  // follows symbolic links
-    return entry.extension() == ".md";
+    if (entry.is_directory(ec)) return false;  // follows symbolic links
+    return entry.path().extension() == ".md";
 }
 
 // Depth first, a directory before its contents, names in byte order; entries that
@@ -27,16 +28,14 @@ void walk(const fs::path& dir, std::vector<fs::path>& out) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) return;
-    std::vector<fs::directory_entry> entries;
+    std::vector<std::pair<std::string, fs::directory_entry>> entries;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
-        entries.push_back(*it);
+        entries.emplace_back(it->path().filename().native(), *it);
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.path().filename().native() < b.path().filename().native();
-    });
-    for (const auto& entry : entries) {
-        if (is_post_file(entry.path())) out.push_back(entry.path());
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, entry] : entries) {
+        if (is_post_file(entry)) out.push_back(entry.path());
         std::error_code type_ec;
         if (entry.is_directory(type_ec) && !entry.is_symlink(type_ec)) walk(entry.path(), out);
     }
@@ -60,7 +59,7 @@ utils::Result<Posts> Posts::create_from_dir(std::string_view dir) {
     auto work = [&] {
         for (size_t i = next++; i < files.size(); i = next++) read[i] = PostItem::create_from_file(root, files[i]);
     };
-    size_t workers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    size_t workers = std::max(1u, std::thread::hardware_concurrency());
     workers = std::min(workers, (files.size() + 63) / 64);
     std::vector<std::jthread> pool;
     for (size_t i = 1; i < workers; ++i) pool.emplace_back(work);
