@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "tpls/src/data_source/cache.hpp"
 #include "tpls/src/data_source/json_hash.hpp"
@@ -89,6 +90,34 @@ void BM_LocalJson1MB(benchmark::State& state) {
     fs::remove_all(root);
 }
 BENCHMARK(BM_LocalJson1MB)->Unit(benchmark::kMillisecond);
+
+// The same read with every result kept until the end, so the time excludes releasing the
+// previous call's value (glibc pays most of that lazily, at the next large allocation).
+void BM_LocalJson1MBResultsKept(benchmark::State& state) {
+    const fs::path root = fs::temp_directory_path() / "sorvik-bench-ds-kept";
+    fs::create_directories(root / "_sorvik/_source");
+    {
+        std::ofstream out(root / "_sorvik/_source/big.json");
+        out << "[";
+        for (int i = 0; out.tellp() < 1'000'000; ++i)
+            out << (i ? "," : "") << R"({"id":)" << i << R"(,"title":"Item number )" << i
+                << R"(","price":)" << i * 0.25 << R"(,"tags":["a","b"],"ok":true})";
+        out << "]";
+    }
+    tpls::FuncDataSource fn(context_at(root));
+    temra::Args args;
+    args.set("src", "big.json");
+    std::vector<temra::Json> kept;
+    kept.reserve(64);
+    for (auto _ : state) {
+        auto out = fn.call(args);
+        if (!out) state.SkipWithError("local read failed");
+        kept.push_back(std::move(*out));
+    }
+    kept.clear();  // after the timed loop
+    fs::remove_all(root);
+}
+BENCHMARK(BM_LocalJson1MBResultsKept)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 
