@@ -3,6 +3,8 @@
 // view's answers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <variant>
 
 #include "sorvik-publish/src/render/lookup.hpp"
@@ -85,6 +87,19 @@ TEST_F(RenderSet, EmptySlotAndMissingDirectories) {
     ASSERT_FALSE(no_manifest);
     EXPECT_EQ(no_manifest.error().to_string(), "invalid path: dist: No such file or directory");
     EXPECT_FALSE(render::TPLS.load());
+}
+
+TEST_F(RenderSet, DevelopmentReloadReleasesTheThemeImages) {
+    auto dev = args();
+    dev.dev_dir = "devroot";
+    touch("devroot/src/templates/index.html", "<img src=\"{{ imgsrc(file='icons/a.png') }}\" data-x=\"@/icons/a.png\">");
+    touch("devroot/src/icons/a.png", "png");
+    mkdirs("dist");
+    auto r = render::reload_templates(dev);
+    ASSERT_TRUE(r) << r.error().to_string();
+    std::ifstream manifest("dist/img-manifest.json");
+    std::string text((std::istreambuf_iterator<char>(manifest)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"icons/a.png\": \"icons/a."), std::string::npos) << text;
 }
 
 TEST_F(RenderSet, ReloadLookupsAndRender) {
