@@ -1,4 +1,6 @@
 // The process entry: the runtime, then the main task on the main thread.
+#include <cmark-gfm-core-extensions.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +11,10 @@
 #include "sorvik-publish/src/main_task.hpp"
 
 int main(int argc, char** argv) {
+    // cmark-gfm registers its extensions without a lock; do it once before any worker
+    // thread can render Markdown.
+    cmark_gfm_core_extensions_ensure_registered();
+
     auto runtime = utils::Runtime::create();
     if (!runtime) {
         utils::defect("Failed building the Runtime: " + runtime.error().to_string());
