@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/src/error.hpp"
@@ -15,7 +16,7 @@ namespace tpl_extend {
 class Posts {
 public:
     Posts() = default;
-    explicit Posts(std::vector<PostItem> items) : items_(std::move(items)) {}
+    explicit Posts(std::vector<PostItem> items);
 
     // Walks `dir` (each directory's entries in byte order of their names, a directory
     // before its contents, symbolic links not followed into directories) and reads
@@ -40,6 +41,10 @@ public:
 
 private:
     std::vector<PostItem> items_;
+    // Position of the first record of each path, and of the first "index" post of each
+    // directory, so a page render finds its post without walking the collection.
+    std::unordered_map<std::string, std::size_t> first_by_path_;
+    std::unordered_map<std::string, std::size_t> first_index_by_dir_;
 };
 
 // The current collection; unset until the first successful load.

@@ -30,6 +30,13 @@ bool in_dir(const PostItem& post, const std::string& d1, std::string_view d0, bo
 
 }  // namespace
 
+Posts::Posts(std::vector<PostItem> items) : items_(std::move(items)) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        first_by_path_.try_emplace(items_[i].path, i);
+        if (items_[i].slug == "index") first_index_by_dir_.try_emplace(items_[i].dir, i);
+    }
+}
+
 std::vector<PostItem> Posts::fetch_items(const std::optional<std::string>& dir,
                                          const std::optional<std::vector<std::string>>& tags, bool include_drafts,
                                          bool recursive) const {
@@ -74,13 +81,22 @@ const PostItem* Posts::search_by_path(std::string_view path) const {
     } else {
         target = std::string(path);
     }
-    for (const auto& post : items_) {
-        LOG_TRACE(kTarget, "search path: {}, resolved_path: {}, slug: {}, dir: {}, try_index: {}", path, target,
-                  post.slug, post.dir, try_index);
-        if (post.path == target) return &post;
-        if (try_index && post.slug == "index" && post.dir == path) return &post;
+    if (utils::log::enabled(utils::log::Level::Trace, kTarget)) {
+        // The walk is kept where its trace is asked for.
+        for (const auto& post : items_) {
+            LOG_TRACE(kTarget, "search path: {}, resolved_path: {}, slug: {}, dir: {}, try_index: {}", path, target,
+                      post.slug, post.dir, try_index);
+            if (post.path == target) return &post;
+            if (try_index && post.slug == "index" && post.dir == path) return &post;
+        }
+        return nullptr;
     }
-    return nullptr;
+    // The first record that matches either way, as the walk would find it.
+    std::size_t first = items_.size();
+    if (auto it = first_by_path_.find(target); it != first_by_path_.end()) first = it->second;
+    if (try_index)
+        if (auto it = first_index_by_dir_.find(std::string(path)); it != first_index_by_dir_.end()) first = std::min(first, it->second);
+    return first < items_.size() ? &items_[first] : nullptr;
 }
 
 std::optional<std::filesystem::path> Posts::lookup_path_by_suffix(std::string_view suffix) const {
