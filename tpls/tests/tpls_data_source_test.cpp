@@ -138,8 +138,10 @@ TEST_F(DataSourceTest, LocalSourcesStayInsideTheDataFolder) {
         std::string text = err(args_of({{"src", src}}));
         EXPECT_TRUE(text.starts_with("read source data failed: not found target file: ")) << src << ": " << text;
     }
-    // An address whose scheme is not lower case is a local path.
-    EXPECT_TRUE(err(args_of({{"src", "HTTP://127.0.0.1/x.json"}})).starts_with("read source data failed"));
+    // Only http:// and https:// are remote; any other scheme, or one not in lower case, is a
+    // local path below the data folder.
+    for (const char* src : {"HTTP://127.0.0.1/x.json", "file:///etc/passwd", "ftp://127.0.0.1/x.json"})
+        EXPECT_TRUE(err(args_of({{"src", src}, {"format", "json"}})).starts_with("read source data failed")) << src;
     EXPECT_EQ(ok(args_of({{"src", "inside.json"}})), Json::object());
     EXPECT_EQ(ok(args_of({{"src", "link/_sorvik/_source/inside.json"}})), Json::object()) << "resolves inside";
 }
