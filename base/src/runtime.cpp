@@ -1,5 +1,7 @@
 #include "base/src/runtime.hpp"
 
+#include <sched.h>
+
 #include <atomic>
 #include <exception>
 
@@ -7,10 +9,22 @@ namespace utils {
 
 namespace {
 std::atomic<Runtime*> g_main{nullptr};
+
+// The CPUs this process may run on (a taskset or cgroup narrows them): more workers than
+// that only take turns on the same CPUs and contend for the shared queue.
+unsigned usable_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
 }
+}  // namespace
 
 Result<std::unique_ptr<Runtime>> Runtime::create(unsigned workers) {
-    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    if (workers == 0) workers = usable_cpus();
     std::unique_ptr<Runtime> rt(new Runtime());
     rt->guard_.emplace(rt->io_.get_executor());
     try {

@@ -16,7 +16,7 @@ namespace utils {
 
 class Runtime {
 public:
-    // Starts `workers` threads (0: one per hardware thread).
+    // Starts `workers` threads (0: one per CPU the process may run on).
     static Result<std::unique_ptr<Runtime>> create(unsigned workers = 0);
     ~Runtime();
 

@@ -3,6 +3,12 @@
 #include "base/src/error.hpp"
 #include "base/src/slot.hpp"
 
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
 namespace {
 
 utils::Result<int> parse_positive(int v) {
@@ -51,6 +57,47 @@ TEST(SlotTest, SnapshotSurvivesReplacement) {
     slot.store(std::string("two"));
     EXPECT_EQ(*snap, "one");
     EXPECT_EQ(*slot.load(), "two");
+}
+
+TEST(SlotTest, ReadsFollowStoresAcrossManySlotsAndReusedAddresses) {
+    // More slots than a thread keeps snapshots of, read in turns after each store.
+    std::vector<std::unique_ptr<utils::Slot<int>>> slots;
+    for (int i = 0; i < 40; ++i) slots.push_back(std::make_unique<utils::Slot<int>>());
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 40; ++i) slots[i]->store(round * 100 + i);
+        for (int i = 0; i < 40; ++i) ASSERT_EQ(*slots[i]->load(), round * 100 + i) << i;
+    }
+    slots[5]->reset();
+    EXPECT_EQ(slots[5]->load(), nullptr);
+
+    // A slot made where a read one was destroyed starts empty.
+    std::optional<utils::Slot<int>> place;
+    place.emplace();
+    place->store(7);
+    EXPECT_EQ(*place->load(), 7);
+    place.reset();
+    place.emplace();
+    EXPECT_EQ(place->load(), nullptr);
+}
+
+TEST(SlotTest, ConcurrentReadersSeeStoresInOrder) {
+    utils::Slot<int> slot;
+    slot.store(0);
+    constexpr int kLast = 20000;
+    std::atomic<bool> out_of_order{false};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            int seen = 0;
+            while (seen < kLast) {
+                int now = *slot.load();
+                if (now < seen) out_of_order = true;
+                seen = now;
+            }
+        });
+    for (int i = 1; i <= kLast; ++i) slot.store(i);
+    for (auto& r : readers) r.join();
+    EXPECT_FALSE(out_of_order.load());
 }
 
 }  // namespace
