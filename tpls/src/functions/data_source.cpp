@@ -65,8 +65,7 @@ std::int64_t unix_now() {
 }  // namespace
 
 temra::Result<temra::Json> FuncDataSource::call(const temra::Args& args) const {
-    if (utils::log::enabled(utils::log::Level::Trace, LOG_TARGET))
-        LOG_TRACE(LOG_TARGET, "FuncDataSource args: {}", args_debug(args));
+    LOG_TRACE(LOG_TARGET, "FuncDataSource args: {}", args_debug(args));  // formatted only when enabled
 
     auto decoded = decode_data_source_args(args);
     if (!decoded)
