@@ -3,6 +3,8 @@
 #   scripts/setup.sh run   – serves the bundled example workspace
 #   scripts/setup.sh test  – runs every test through CTest
 #   scripts/setup.sh build – only builds
+#   scripts/setup.sh fuzz  – builds the libFuzzer targets with clang 19 in build-fuzz/ and
+#                            runs each for 60 s (a developer tool; CI does not run it)
 set -euo pipefail
 mode="${1:-build}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -39,6 +41,25 @@ command -v npm >/dev/null || {
 "$root/scripts/fetch-quickjs.sh"
 
 jobs="$(nproc)"
+if [ "$mode" = fuzz ]; then
+  fuzz_packages=(clang-19 libclang-rt-19-dev)
+  missing=()
+  for p in "${fuzz_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo_cmd apt-get update
+    $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+  fuzz_build="${SORVIK_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+  if [ ! -f "$fuzz_build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DSORVIK_FUZZ=ON
+  fi
+  cmake --build "$fuzz_build" -j "$jobs" --target fuzz_yaml fuzz_template fuzz_filters
+  exec ctest --test-dir "$fuzz_build" -R '_60s$' -j 3 --output-on-failure
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
@@ -53,5 +74,5 @@ case "$mode" in
     cd "$root/examples/blog"
     exec "$build/sorvik-publish/sorvik-publish" serve
     ;;
-  *) echo "usage: scripts/setup.sh [build|test|run]" >&2; exit 2 ;;
+  *) echo "usage: scripts/setup.sh [build|test|run|fuzz]" >&2; exit 2 ;;
 esac

@@ -33,7 +33,7 @@ struct FunctionCall {
     ArgMap args;
     bool operator==(const FunctionCall&) const;
     // Deep copy of a filter list.
-    static std::vector<FunctionCall> clone(const std::vector<FunctionCall>& calls) { return calls; }
+    static std::vector<FunctionCall> clone(const std::vector<FunctionCall>& calls);
 };
 
 struct MathExpr {
@@ -94,19 +94,19 @@ struct ExprVal {
                                  MacroCall, FunctionCall, std::vector<Expr>, StringConcat, In>;
     Storage value;
 
-    static ExprVal string(std::string s) { return {Storage(std::in_place_index<0>, std::move(s))}; }
-    static ExprVal integer(int64_t v) { return {Storage(std::in_place_index<1>, v)}; }
-    static ExprVal floating(double v) { return {Storage(std::in_place_index<2>, v)}; }
-    static ExprVal boolean(bool v) { return {Storage(std::in_place_index<3>, v)}; }
-    static ExprVal ident(std::string path) { return {Storage(std::in_place_index<4>, std::move(path))}; }
-    static ExprVal math(MathExpr m) { return {Storage(std::in_place_index<5>, std::move(m))}; }
-    static ExprVal logic(LogicExpr l) { return {Storage(std::in_place_index<6>, std::move(l))}; }
-    static ExprVal test(Test t) { return {Storage(std::in_place_index<7>, std::move(t))}; }
-    static ExprVal macro_call(MacroCall m) { return {Storage(std::in_place_index<8>, std::move(m))}; }
-    static ExprVal function_call(FunctionCall f) { return {Storage(std::in_place_index<9>, std::move(f))}; }
+    static ExprVal string(std::string s);
+    static ExprVal integer(int64_t v);
+    static ExprVal floating(double v);
+    static ExprVal boolean(bool v);
+    static ExprVal ident(std::string path);
+    static ExprVal math(MathExpr m);
+    static ExprVal logic(LogicExpr l);
+    static ExprVal test(Test t);
+    static ExprVal macro_call(MacroCall m);
+    static ExprVal function_call(FunctionCall f);
     static ExprVal array(std::vector<Expr> items);
-    static ExprVal string_concat(StringConcat c) { return {Storage(std::in_place_index<11>, std::move(c))}; }
-    static ExprVal in(In i) { return {Storage(std::in_place_index<12>, std::move(i))}; }
+    static ExprVal string_concat(StringConcat c);
+    static ExprVal in(In i);
 
     ExprKind kind() const { return static_cast<ExprKind>(value.index()); }
     bool is(ExprKind k) const { return kind() == k; }
@@ -134,7 +134,7 @@ struct ExprVal {
 
     bool operator==(const ExprVal&) const;
     // Deep copy; never fails.
-    ExprVal clone() const { return *this; }
+    ExprVal clone() const;
 };
 
 struct Expr {
@@ -154,7 +154,23 @@ struct Expr {
     Expr clone() const { return *this; }
 };
 
+// Bodies that build, copy or destroy the storage need Expr complete (std::vector<Expr>
+// sits in the variant), so they live below it.
+inline ExprVal ExprVal::string(std::string s) { return {Storage(std::in_place_index<0>, std::move(s))}; }
+inline ExprVal ExprVal::integer(int64_t v) { return {Storage(std::in_place_index<1>, v)}; }
+inline ExprVal ExprVal::floating(double v) { return {Storage(std::in_place_index<2>, v)}; }
+inline ExprVal ExprVal::boolean(bool v) { return {Storage(std::in_place_index<3>, v)}; }
+inline ExprVal ExprVal::ident(std::string path) { return {Storage(std::in_place_index<4>, std::move(path))}; }
+inline ExprVal ExprVal::math(MathExpr m) { return {Storage(std::in_place_index<5>, std::move(m))}; }
+inline ExprVal ExprVal::logic(LogicExpr l) { return {Storage(std::in_place_index<6>, std::move(l))}; }
+inline ExprVal ExprVal::test(Test t) { return {Storage(std::in_place_index<7>, std::move(t))}; }
+inline ExprVal ExprVal::macro_call(MacroCall m) { return {Storage(std::in_place_index<8>, std::move(m))}; }
+inline ExprVal ExprVal::function_call(FunctionCall f) { return {Storage(std::in_place_index<9>, std::move(f))}; }
+inline ExprVal ExprVal::string_concat(StringConcat c) { return {Storage(std::in_place_index<11>, std::move(c))}; }
+inline ExprVal ExprVal::in(In i) { return {Storage(std::in_place_index<12>, std::move(i))}; }
 inline ExprVal ExprVal::array(std::vector<Expr> items) { return {Storage(std::in_place_index<10>, std::move(items))}; }
+inline ExprVal ExprVal::clone() const { return *this; }
+inline std::vector<FunctionCall> FunctionCall::clone(const std::vector<FunctionCall>& calls) { return calls; }
 
 // One-line structural debug texts (e.g. Expr { val: Int(1), negated: false, filters: [] }).
 std::string debug_text(const Expr& e);
