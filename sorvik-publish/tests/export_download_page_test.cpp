@@ -3,6 +3,8 @@
 // final URL.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "base/tests/support/loopback_http_server.hpp"
 #include "sorvik-publish/src/export/download_page.hpp"
 #include "sorvik-publish/tests/read_file.hpp"
@@ -29,6 +31,7 @@ protected:
         if (t == "/away.html") return redirect("http://example.invalid/x.html");
         if (t.starts_with("/loop")) return redirect("/loop" + std::to_string(t.size()));
         if (t == "/style.css") return page("a{content:\"<b>&amp;\"}\xff", "text/css");
+        if (t == "/short.css") return page("b{}", "text/css");
         if (t == "/latin1.html") return page("<p>caf\xe9</p>", "text/html; charset=iso-8859-1");
         return loopback::Reply{.status = 404, .body = "nope"};
     }};
@@ -86,6 +89,17 @@ TEST_F(ExportPage, BodiesKeptOrDecodedByTheirType) {
     EXPECT_EQ(slurp("dist/style.css"), "a{content:\"<b>&amp;\"}\xff");
     ASSERT_TRUE(download("/latin1.html", q));
     EXPECT_EQ(slurp("dist/latin1.html"), "<p>caf\xc3\xa9</p>") << "HTML is written as UTF-8";
+}
+
+TEST_F(ExportPage, PageWrittenAgainHoldsOnlyItsNewBytes) {
+    // Two posts on one URL write one file twice; the longer first version must not leave a tail.
+    fs::create_directories("dist");
+    {
+        std::ofstream("dist/short.css") << "a much longer earlier version of the file";
+    }
+    auto q = queue();
+    ASSERT_TRUE(download("/short.css", q));
+    EXPECT_EQ(slurp("dist/short.css"), "b{}");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "sorvik-publish/src/export/download_page.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <memory>
 
 #include "base/src/file_path.hpp"
 #include "base/src/html/dom.hpp"
@@ -56,12 +59,25 @@ std::string path_text_for_message(const fs::path& p) {
     return utils::is_valid_utf8(s) ? s : "[not utf-8 path]";
 }
 
+// Opened without truncation and cut to its new length after writing: a page written
+// again (two posts on one URL) replaces its bytes without the file system flushing the
+// file on close, as ext4 does for a file truncated to nothing and rewritten.
 utils::Result<void> write_file(const fs::path& file, std::string_view bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "wb"), &std::fclose);
-    if (!out) return utils::fail(utils::Error::from_errno(errno).context("create file failed: " + path_text_for_message(file)));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || std::fflush(out.get()) != 0)
-        return utils::fail(utils::Error::from_errno(errno).context("write file failed"));
-    if (std::fclose(out.release()) != 0) return utils::fail(utils::Error::from_errno(errno).context("write file failed"));
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return utils::fail(utils::Error::from_errno(errno).context("create file failed: " + path_text_for_message(file)));
+    auto write_failed = [fd] {
+        int code = errno;
+        ::close(fd);
+        return utils::fail(utils::Error::from_errno(code).context("write file failed"));
+    };
+    for (std::string_view rest = bytes; !rest.empty();) {
+        ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return write_failed();
+        rest.remove_prefix(std::size_t(n));
+    }
+    if (::ftruncate(fd, off_t(bytes.size())) != 0) return write_failed();
+    if (::close(fd) != 0) return utils::fail(utils::Error::from_errno(errno).context("write file failed"));
     return {};
 }
 
