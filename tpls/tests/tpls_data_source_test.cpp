@@ -153,8 +153,12 @@ TEST_F(DataSourceTest, UnreadableContentNamesItsFormat) {
     data("short.csv", "a,b\n1\n");
     data("long.csv", "a,b\n1,2,3\n");
     data("header.csv", "\"a\"b,c\n1,2\n");
+    // Nested deeper than template data may be.
+    data("deep.json", std::string(300, '[') + std::string(300, ']'));
+    data("deep.yaml", std::string(300, '[') + std::string(300, ']'));
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"bad.json", "invalid json source content"}, {"bad.yaml", "invalid yaml source content"},
+        {"deep.json", "invalid json source content"}, {"deep.yaml", "invalid yaml source content"},
         {"bad.toml", "invalid toml source content"}, {"short.csv", "parse csv data failed"},
         {"long.csv", "parse csv data failed"},       {"header.csv", "parse csv header failed"},
     };

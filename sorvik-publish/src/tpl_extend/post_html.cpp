@@ -16,6 +16,7 @@
 #include "sorvik-publish/src/tpl_extend/post_item.hpp"
 #include "sorvik-publish/src/tpl_extend/site_settings.hpp"
 #include "template-engine/src/regex/regex.hpp"
+#include "template-engine/src/value/value.hpp"
 
 namespace tpl_extend {
 
@@ -26,10 +27,11 @@ constexpr const char* kTarget = "sorvik_publish::tpl_extend";
 
 utils::Result<nlohmann::json> card_data(std::string_view format, std::string_view text) {
     if (format == "json") {
-        auto data = nlohmann::json::parse(text, nullptr, false);
-        if (data.is_discarded()) return utils::fail("invalid JSON text");
-        if (!data.is_object()) return utils::fail("invalid type: expected a map");
-        return data;
+        // The value layer's reader: canonical numbers and the nesting bound of template data.
+        auto parsed = temra::value::parse_json(text);
+        if (!parsed) return utils::fail("invalid JSON text");
+        if (!parsed.value->is_object()) return utils::fail("invalid type: expected a map");
+        return std::move(*parsed.value);
     }
     auto data = TRY(utils::yaml::parse(text));
     if (!data.is_object()) return utils::fail("invalid type: expected a map");

@@ -56,6 +56,9 @@ temra::value::ParseResult read_json_text(std::string_view text) {
         return temra::value::parse_json(text);
     temra::value::ParseResult result;
     result.value = build(root);
+    // simdjson admits deeper nesting than template data may have; the value layer's
+    // reader refuses it with the position.
+    if (temra::value::deeper_than(*result.value, temra::value::kMaxDepth)) return temra::value::parse_json(text);
     return result;
 }
 
