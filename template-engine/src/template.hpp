@@ -1,6 +1,8 @@
 #pragma once
 // One template of a template set after parsing: its tree and what the set and the
 // renderer need without walking the tree again (macros, macro imports, parent, blocks).
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,23 @@
 #include "template-engine/src/tree/ast.hpp"
 
 namespace temra {
+
+// The length of a template's last output, so that the next render of it reserves its
+// buffer once instead of growing it step by step. Copies take the current value.
+class OutputSizeHint {
+public:
+    OutputSizeHint() = default;
+    OutputSizeHint(const OutputSizeHint& other) : bytes_(other.get()) {}
+    OutputSizeHint& operator=(const OutputSizeHint& other) {
+        set(other.get());
+        return *this;
+    }
+    size_t get() const { return bytes_.load(std::memory_order_relaxed); }
+    void set(size_t bytes) const { bytes_.store(bytes, std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<size_t> bytes_{0};
+};
 
 struct Template {
     std::string name;
@@ -31,6 +50,8 @@ struct Template {
     // Filled by the template set.
     std::vector<std::string> ancestors;
     std::unordered_map<std::string, std::vector<std::pair<std::string, ast::Block>>> block_chains;
+    // Written by renders, which may run at once on a shared set.
+    OutputSizeHint output_size;
 
     // Parses the source, applies the whitespace pass and collects macros, imports, parent
     // and blocks. A syntax error or a duplicated block or macro name fails.

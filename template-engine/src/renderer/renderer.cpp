@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <new>
 
 #include "template-engine/src/renderer/processor.hpp"
@@ -19,11 +20,14 @@ Result<std::string> Renderer::render() const {
     }
     try {
         std::string out;
-        out.reserve(2000);
+        // The last output's length plus a little, at most 16 MiB ahead of need.
+        const size_t hint = template_.output_size.get();
+        out.reserve(std::clamp<size_t>(hint + hint / 16, 2000, size_t(16) << 20));
         {
             Processor processor(template_, temra_, context_, should_escape_);
             if (Result<void> r = processor.render(out); !r) return std::unexpected(std::move(r.error()));
         }
+        template_.output_size.set(out.size());
         return buffer_to_string([] { return "converting rendered buffer to string"; }, std::move(out));
     } catch (const std::bad_alloc&) {
         // A render that asks for more memory than there is fails alone; what it had

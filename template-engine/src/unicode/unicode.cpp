@@ -239,6 +239,13 @@ size_t grapheme_count(std::string_view s) {
 
 size_t grapheme_prefix_bytes(std::string_view s, size_t n) {
     if (n == 0) return 0;
+    // A grapheme takes at least one byte.
+    if (n >= s.size()) return s.size();
+    // ASCII up to and including byte n, without CR: every one of those bytes is a
+    // grapheme and nothing after byte n can join the n-th.
+    bool plain = true;
+    for (size_t i = 0; i <= n && plain; ++i) plain = static_cast<unsigned char>(s[i]) < 0x80 && (s[i] != '\r' || i == n);
+    if (plain) return n;
     size_t seen = 0, bytes = s.size();
     each_boundary(s, [&](size_t off) {
         if (++seen == n) {
