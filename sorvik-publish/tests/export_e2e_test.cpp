@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "sorvik-publish/tests/e2e_program.hpp"
 #include "sorvik-publish/tests/read_file.hpp"
@@ -108,6 +109,43 @@ TEST_F(Export, RedirectingBarePrefixDoesNotClash) {
     EXPECT_NE(slurp("dist/docs/index.html").find("href=\"/docs/a.html#di-yi-jie\""), std::string::npos);
     EXPECT_TRUE(fs::exists("dist/docs/docs/b.html"));
     EXPECT_EQ(r.messages("ERROR", "sorvik_publish::export").at(2), "err404 /docs/missing.html");
+}
+
+// The bundled example workspace exports its own pages only (no page rendered twice under
+// another name through a relative link), and every site link of the written pages leads
+// to a written file, also below a base prefix.
+class ExportExample : public TempWorkspace {};
+
+TEST_F(ExportExample, EveryLinkOfTheExportedSiteLeadsToAFile) {
+    fs::copy((fs::path(SORVIK_TEST_DATA) / "../../examples/blog").lexically_normal(), dir_,
+             fs::copy_options::recursive);
+    fs::remove_all("dist");
+    for (std::string prefix : {"", "blog"}) {
+        SCOPED_TRACE("base prefix '" + prefix + "'");
+        fs::remove_all("out");
+        e2e::Program program({"serve", "-e", "--dist-dir", "out", "--base-prefix", prefix}, {}, dir_);
+        ASSERT_EQ(program.wait_exit(std::chrono::seconds(60)), 0) << program.output();
+        const fs::path site = prefix.empty() ? fs::path("out") : fs::path("out") / prefix;
+
+        std::set<std::string> pages;
+        for (const auto& entry : fs::recursive_directory_iterator(site))
+            if (entry.path().extension() == ".html") pages.insert(entry.path().lexically_relative(site).string());
+        EXPECT_EQ(pages, (std::set<std::string>{"about.html", "hello.html", "index.html", "tags.html", "post/guide.html",
+                                                "post/hello.html", "post/install.html", "post/ni-hao-shi-jie.html"}));
+
+        const std::regex link(R"re((?:href|src)="([^"#?]*)[^"]*")re");
+        for (const auto& page : pages) {
+            std::string html = slurp(site / page);
+            for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it) {
+                std::string target = (*it)[1];
+                if (target.empty() || target.starts_with("http")) continue;
+                fs::path file = target.starts_with("/") ? fs::path("out") / target.substr(1)
+                                                        : (site / page).parent_path() / target;
+                if (target.ends_with("/")) file /= "index.html";
+                EXPECT_TRUE(fs::is_regular_file(file)) << page << " links to " << target;
+            }
+        }
+    }
 }
 
 TEST_F(Export, EntryOutsideThePrefixEndsTheExport) {

@@ -335,7 +335,7 @@ TEST(PreviewE2EExample, ServesTheExampleTheme) {
         ASSERT_TRUE(p.wait_ping(port)) << p.output();
         auto index = test_http::fetch(port, bh::get, "/index.html");
         EXPECT_EQ(index.status, 200u) << index.body;
-        for (std::string part : {"<title>Home · Example blog</title>", "<a href=\"index.html\" class=\"current\">Home</a>",
+        for (std::string part : {"<title>Home · Example blog</title>", "<a href=\"/index.html\" class=\"current\">Home</a>",
                                  "<link rel=\"stylesheet\" href=\"/assets/css/site.css\"></link>",
                                  "<script async src=\"/assets/js/site.js\"></script>", "<h2>Macros For Repeated Markup</h2>",
                                  "Item 2 of 4"})
@@ -343,7 +343,7 @@ TEST(PreviewE2EExample, ServesTheExampleTheme) {
         EXPECT_EQ(test_http::fetch(port, bh::get, "/about.html?x=1").status, 200u);
         auto zh = test_http::fetch(port, bh::get, "/hello.html?_lang=zh");
         EXPECT_NE(zh.body.find("<p>欢迎来到<strong>示例博客</strong>。</p>"), std::string::npos) << zh.body;
-        EXPECT_NE(zh.body.find("<a href=\"hello.html\" class=\"current\">你好</a>"), std::string::npos) << zh.body;
+        EXPECT_NE(zh.body.find("<a href=\"/hello.html\" class=\"current\">你好</a>"), std::string::npos) << zh.body;
         auto en = test_http::fetch(port, bh::get, "/hello.html?_lang=en");
         EXPECT_NE(en.body.find("<p>Welcome to the <strong>example blog</strong>.</p>"), std::string::npos) << en.body;
         // A post page: breadcrumbs, the CSV table, the image and its thumbnail, the pager.
