@@ -22,8 +22,8 @@ TEST(Syntax, MarksStrikesSubscriptsAndSpans) {
     expect_renders({
         {"==a== and ==b== ==c", "<p><mark>a</mark> and <mark>b</mark> ==c</p>\n"},
         {"~~gone~~ H~2~O", "<p><s>gone</s> H<sub>2</sub>O</p>\n"},
-        // the passes see tags as text: a "~" in a link target pairs with the next one
-        {"[x](docs/~a/~b) and ~one", "<p><a href=\"docs/<sub>a/</sub>b\">x</a> and ~one</p>\n"},
+        // the marks pair on text only: a "~" in a link target is not one
+        {"[x](docs/~a/~b) and ~one", "<p><a href=\"docs/~a/~b\">x</a> and ~one</p>\n"},
         {"==multi\nline==", "<p><mark>multi\nline</mark></p>\n"},
         {"{.red}#hot# {xy}#a# {#t}#x# {.red}##", "<p><span class=\"red\">hot</span> <span >a</span> {#t}#x# {.red}##</p>\n"},
         {"{id=k .b}#two words#", "<p><span class=\"b\" id=\"k\">two words</span></p>\n"},
@@ -31,6 +31,45 @@ TEST(Syntax, MarksStrikesSubscriptsAndSpans) {
         {"| ==a== |\n|---|\n| ~b~ |", "<table>\n<thead>\n<tr>\n<th>==a==</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>~b~</td>\n</tr>\n</tbody>\n</table>\n"},
         {"- ==item==\n- para\n\n  ==inner==", "<ul>\n<li>\n<p><mark>item</mark></p>\n</li>\n<li>\n<p>para</p>\n<p><mark>inner</mark></p>\n</li>\n</ul>\n"},
     });
+}
+
+// The inline syntax pairs on the text a reader sees: never inside a tag or an attribute
+// value (a "~/" target must reach the post's link pass intact), never inside code, while a
+// pair around markup still wraps it.
+TEST(Syntax, InlineSyntaxOnlyOnTextNotInMarkupOrCode) {
+    expect_renders({
+        {"[a](~/x/y)", "<p><a href=\"~/x/y\">a</a></p>\n"},
+        {"[a](~/x/y) and [b](~/z)", "<p><a href=\"~/x/y\">a</a> and <a href=\"~/z\">b</a></p>\n"},
+        {"<a href=\"~/x\">a</a> H~2~O", "<p><a href=\"~/x\">a</a> H<sub>2</sub>O</p>\n"},
+        {"![i](~/img.png) [a](~/x)", "<p><img src=\"~/img.png\" alt=\"i\" /> <a href=\"~/x\">a</a></p>\n"},
+        {"~sub~ [a](~/x) ~two~ [b](~/y)",
+         "<p><sub>sub</sub> <a href=\"~/x\">a</a> <sub>two</sub> <a href=\"~/y\">b</a></p>\n"},
+        {"[~a~](~/x){.btn} ~b~", "<p><a href=\"~/x\" class=\"btn\" data-extra=\"class\"><sub>a</sub></a> <sub>b</sub></p>\n"},
+        {"<span title=\"==x==\">t</span> ==m==", "<p><span title=\"==x==\">t</span> <mark>m</mark></p>\n"},
+        {"<a title=\"{.r}#a#\">t</a>", "<p><a title=\"{.r}#a#\">t</a></p>\n"},
+        {"`a==b==c` ==m== `~a~` `~~b~~`", "<p><code>a==b==c</code> <mark>m</mark> <code>~a~</code> <code>~~b~~</code></p>\n"},
+        {"```\n==a== ~b~ {.r}#c#\n```", "<pre><code>==a== ~b~ {.r}#c#\n</code></pre>\n"},
+        {"- ~a~\n\n  ```\n  ~b~\n  ```", "<ul>\n<li>\n<p><sub>a</sub></p>\n<pre><code>~b~\n</code></pre>\n</li>\n</ul>\n"},
+        {"<kbd>~a</kbd> <code>b~</code> c~", "<p><kbd><sub>a</kbd> <code>b~</code> c</sub></p>\n"},
+        // pairs around markup and code wrap them
+        {"==a `x` *b* c== {.r}#a `c#d` b#",
+         "<p><mark>a <code>x</code> <em>b</em> c</mark> <span class=\"r\">a <code>c#d</code> b</span></p>\n"},
+        // a control character of the text itself survives the hiding of the markup
+        {"a\x02" "0\x03b <i>~c~</i>", "<p>a\x02" "0\x03b <i><sub>c</sub></i></p>\n"},
+    });
+
+    std::vector<std::string> asked;
+    MdRenderOptions options;
+    options.link_resolver = [&](std::string_view target) -> std::optional<LinkTarget> {
+        asked.emplace_back(target);
+        return LinkTarget{"/x.html", std::nullopt};
+    };
+    expect_renders({{"<span title=\"[[t]]\">s</span> `[[c]]` [[n.md]]",
+                     "<p><span title=\"[[t]]\">s</span> <code>[[c]]</code> <a href=\"/x.html\">n</a></p>\n"}},
+                   options);
+    markdown_to_html("[[a *b*]]", options);
+    // link targets reach the resolver as written, markup included, and only from text
+    EXPECT_EQ(asked, (std::vector<std::string>{"n.md", "a <em>b</em>"}));
 }
 
 TEST(Syntax, AttributeListsOnBlocksLinksAndImages) {

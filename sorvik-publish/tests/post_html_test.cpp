@@ -123,11 +123,21 @@ TEST_F(PostHtmlTest, LinksAreResolvedAndNormalised) {
     std::string out = html(md);
     for (const auto& k : cases)
         EXPECT_NE(out.find("<a href=\"" + k.expected + "\">"), std::string::npos) << k.href << "\n" << out;
-    // "~/" links go under the base prefix (on the DOM: the Markdown renderer reads "~"
-    // as a subscript mark).
+    // "~/" links go under the base prefix, on the DOM.
     auto doc = utils::html::Document::parse("<a href=\"~/a/b.html\">x</a><a href=\"~/~/x\">y</a>");
     tpl_extend::rewrite_links(doc.root(), tpl_extend::HeadingAnchor(), "/blog");
     EXPECT_EQ(doc.html(), "<a href=\"/blog/a/b.html\">x</a><a href=\"/blog/x\">y</a>");
+    // From Markdown: the renderer's "~" marks leave link targets alone, so "~/" links keep
+    // their form up to the link pass, also beside a subscript or a second "~/" link.
+    struct MarkdownCase {
+        std::string markdown, expected;
+    };
+    const std::vector<MarkdownCase> from_markdown = {
+        {"[a](~/docs/x.html)", "<p><a href=\"/blog/docs/x.html\">a</a></p>\n"},
+        {"[a](~/docs/x.html) and <a href=\"~/docs/y.html\">b</a>, H~2~O",
+         "<p><a href=\"/blog/docs/x.html\">a</a> and <a href=\"/blog/docs/y.html\">b</a>, H<sub>2</sub>O</p>\n"},
+    };
+    for (const auto& k : from_markdown) EXPECT_EQ(html(k.markdown), k.expected) << k.markdown;
 }
 
 TEST_F(PostHtmlTest, ImagesTagsAndFormulas) {

@@ -74,6 +74,9 @@ public:
     void set_attr(std::string_view name, std::string_view value);
     void remove_attr(std::string_view name);
 
+    // The end tag of an element as written; empty when the source had none.
+    std::string_view end_tag() const { return end_tag_; }
+
     // Raw markup of a text, comment, doctype or raw node; empty for elements.
     std::string_view text() const { return text_; }
     // Replaces the raw markup of a text node (or comment, doctype, raw node).
@@ -145,6 +148,9 @@ private:
 // Serialises `node` (outer HTML) or only its children, appending to `out`.
 void serialize(const Node& node, std::string& out);
 void serialize_children(const Node& node, std::string& out);
+// Appends only the start tag of an element: as written, or rebuilt once an attribute was
+// edited.
+void write_start(const Node& node, std::string& out);
 
 // Decodes character references: the HTML5 named list and numeric ones ("&#228;",
 // "&#xE4;"); unknown references stay as written, invalid code points give U+FFFD.

@@ -65,10 +65,13 @@ void block_element_pass(Node& root, const MdRenderOptions& options) {
         // Without any of the syntax's characters no transform can change the text, so
         // the hash comparison would keep the element as it is anyway.
         if (!may_need_block_transforms(buffer)) continue;
-        std::string html = buffer;
-        const auto before = hash_str(html);
-        html = inline_transform(std::move(html));
-        inner_link_transform(html, options);
+        MaskedMarkup markup(*element);
+        // The syntax's characters only in tags, attribute values or code: nothing to do.
+        if (!may_need_block_transforms(markup.text)) continue;
+        const auto before = hash_str(buffer);
+        std::string text = inline_transform(std::move(markup.text));
+        inner_link_transform(text, options, markup);
+        std::string html = markup.restore(text);
         block_transform(html, *element);
         if (hash_str(html) != before) element->set_inner_html(html);
     }

@@ -19,8 +19,9 @@ void tag_a_or_img_transform(utils::html::Node& element);
 bool invalid_block(const utils::html::Node& element);
 
 // For every element of "h1, h2, h3, h4, h5, h6, h7, p, li, th, td, dd, quote" (taken once,
-// in document order): marks, spans, [[links]] and a leading attribute list on its inner
-// HTML; the element is re-parsed only when the HTML changed.
+// in document order): marks, spans and [[links]] on the text of its inner HTML (never in
+// tags, attribute values or code), then a leading attribute list; the element is
+// re-parsed only when the HTML changed.
 void block_element_pass(utils::html::Node& root, const MdRenderOptions& options);
 
 // An empty paragraph (its text was only an attribute list) directly before a top-level

@@ -77,10 +77,11 @@ std::string inline_transform(std::string text) {
     return text;
 }
 
-void inner_link_transform(std::string& text, const MdRenderOptions& options) {
+void inner_link_transform(std::string& text, const MdRenderOptions& options, const MaskedMarkup& markup) {
     if (text.find("[[") == std::string::npos) return;
     auto out = regexes().RE_INNER_LINK.replace_all(text, [&](const Captures& m, std::string& o) {
-        std::string_view cont = *m.name("cont");
+        const std::string target = markup.restore(*m.name("cont"));
+        std::string_view cont = target;
         LOG_DEBUG("sorvik_markdown", "inner link: {}", cont);
         std::optional<LinkTarget> answer;
         if (options.link_resolver) answer = options.link_resolver(cont);

@@ -1,11 +1,12 @@
 #pragma once
-// The program's inline and block syntax on an element's inner HTML, seen as plain text:
-// tags and attribute values take part in matching like any other characters.
+// The program's inline and block syntax on an element's inner HTML. The inline passes run
+// on the HTML with its markup hidden (`MaskedMarkup`), so they pair only on text.
 #include <string>
 
 #include "base/src/html/dom.hpp"
 #include "template-engine/src/regex/regex.hpp"
 #include "sorvik-markdown/src/markdown.hpp"
+#include "sorvik-markdown/src/transforms/masked_markup.hpp"
 
 namespace sorvik_markdown {
 
@@ -13,8 +14,9 @@ namespace sorvik_markdown {
 std::string inline_transform(std::string text);
 
 // [[target]] through the link resolver: <a href="URL">title or file name</a>; without an
-// answer the brackets stay.
-void inner_link_transform(std::string& text, const MdRenderOptions& options);
+// answer the brackets stay. `text` is masked by `markup`; the resolver and the link text
+// see the target with its markup restored.
+void inner_link_transform(std::string& text, const MdRenderOptions& options, const MaskedMarkup& markup);
 
 // A leading "{attrs}" list: removed from the text (every occurrence of it), its attributes
 // set on the element with "data-extra" naming them.
