@@ -6,7 +6,7 @@
 // entries are handed over by reference, never copied). Names are views into the
 // template tree or the context, except those given to `set`, which are copied. The
 // first few arguments live inline, so a typical call allocates nothing.
-#include <new>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,21 +59,19 @@ public:
     };
 
     Args() = default;
-    ~Args() { clear(); }
-    Args(Args&& other) noexcept { take(std::move(other)); }
+    Args(const Args&) = default;
+    Args& operator=(const Args&) = default;
+    // A moved-from Args is empty.
+    Args(Args&& other) noexcept
+        : inline_(std::move(other.inline_)),
+          more_(std::move(other.more_)),
+          size_(std::exchange(other.size_, 0)),
+          names_(std::move(other.names_)) {}
     Args& operator=(Args&& other) noexcept {
-        if (this != &other) {
-            clear();
-            take(std::move(other));
-        }
-        return *this;
-    }
-    Args(const Args& other) { *this = other; }
-    Args& operator=(const Args& other) {
-        if (this == &other) return *this;
-        clear();
-        for (const Entry& e : other) slot(e.name_).value_ = e.value_.share();
-        names_ = other.names_;  // shared copies keep the copied views valid
+        inline_ = std::move(other.inline_);
+        more_ = std::move(other.more_);
+        size_ = std::exchange(other.size_, 0);
+        names_ = std::move(other.names_);
         return *this;
     }
 
@@ -96,22 +94,15 @@ public:
         set_view(*owned, std::move(value));
     }
     // The name must outlive the call; owns the value.
-    void set_view(std::string_view name, Json value) {
-        slot(name).value_ = Val::own(std::move(value));
-    }
+    void set_view(std::string_view name, Json value) { slot(name).value_ = Val::own(std::move(value)); }
     // Name and value must outlive the call.
-    void set_ref(std::string_view name, const Json& value) {
-        slot(name).value_ = Val::borrow(value);
-    }
+    void set_ref(std::string_view name, const Json& value) { slot(name).value_ = Val::borrow(value); }
 
 private:
     static constexpr size_t kInline = 6;
 
-    // The inline entries are constructed only as they are used.
-    const Entry* inline_entries() const { return std::launder(reinterpret_cast<const Entry*>(inline_)); }
-    Entry* inline_entries() { return std::launder(reinterpret_cast<Entry*>(inline_)); }
-    const Entry& at(size_t i) const { return i < kInline ? inline_entries()[i] : more_[i - kInline]; }
-    Entry& at(size_t i) { return i < kInline ? inline_entries()[i] : more_[i - kInline]; }
+    const Entry& at(size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    Entry& at(size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
     const Entry* find(std::string_view name) const {
         for (size_t i = 0; i < size_; ++i)
             if (at(i).name_ == name) return &at(i);
@@ -120,34 +111,16 @@ private:
     Entry& slot(std::string_view name) {
         for (size_t i = 0; i < size_; ++i)
             if (at(i).name_ == name) return at(i);
-        if (size_ >= kInline) {
-            more_.emplace_back();
-        } else {
-            new (inline_ + size_ * sizeof(Entry)) Entry();
-        }
+        if (size_ >= kInline) more_.emplace_back();
         Entry& e = at(size_++);
         e.name_ = name;
         return e;
     }
-    void clear() {
-        for (size_t i = 0; i < size_ && i < kInline; ++i) inline_entries()[i].~Entry();
-        more_.clear();
-        names_.clear();
-        size_ = 0;
-    }
-    void take(Args&& other) {
-        for (size_t i = 0; i < other.size_ && i < kInline; ++i) {
-            new (inline_ + i * sizeof(Entry)) Entry(std::move(other.inline_entries()[i]));
-        }
-        size_ = other.size_;
-        more_ = std::move(other.more_);
-        names_ = std::move(other.names_);
-        other.clear();
-    }
 
-    alignas(Entry) unsigned char inline_[kInline * sizeof(Entry)];
+    std::array<Entry, kInline> inline_;
     std::vector<Entry> more_;
     size_t size_ = 0;
+    // Copies share the names given to `set`, which keeps their views valid.
     std::vector<std::shared_ptr<const std::string>> names_;
 };
 

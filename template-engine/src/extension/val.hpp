@@ -2,10 +2,10 @@
 // A looked-up value: either borrowed (a value of the render context or of the template,
 // valid for the whole render, never copied) or owned.
 //
-// The owned value lives in a union so that borrowed values, the common case of a
-// lookup, never construct or destroy a JSON value.
-#include <new>
+// Borrowed values, the common case of a lookup, hold only a pointer: they never
+// construct or destroy a JSON value.
 #include <utility>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -17,68 +17,54 @@ using Json = nlohmann::json;
 
 class Val {
 public:
-    Val() : ref_(&null_value()) {}
-    ~Val() { reset(); }
-    Val(const Val& other) : ref_(other.ref_), owned_(other.owned_) {
-        if (owned_) new (&own_) Json(other.own_);
-    }
-    Val(Val&& other) noexcept : ref_(other.ref_), owned_(other.owned_) {
-        if (owned_) new (&own_) Json(std::move(other.own_));
-    }
+    Val() : value_(&null_value()) {}
+    ~Val() { release_owned(); }
+    Val(const Val&) = default;
+    Val(Val&&) noexcept = default;
     Val& operator=(const Val& other) {
         if (this != &other) *this = Val(other);
         return *this;
     }
     Val& operator=(Val&& other) noexcept {
         if (this == &other) return *this;
-        reset();
-        ref_ = other.ref_;
-        owned_ = other.owned_;
-        if (owned_) new (&own_) Json(std::move(other.own_));
+        release_owned();
+        value_ = std::move(other.value_);
         return *this;
     }
 
-    static Val borrow(const Json& value) {
-        Val v;
-        v.ref_ = &value;
-        return v;
-    }
-    static Val own(Json value) {
-        Val v;
-        new (&v.own_) Json(std::move(value));
-        v.owned_ = true;
-        return v;
-    }
+    static Val borrow(const Json& value) { return Val(&value); }
+    static Val own(Json value) { return Val(std::move(value)); }
 
-    const Json& get() const { return owned_ ? own_ : *ref_; }
+    const Json& get() const {
+        if (const Json* const* ref = std::get_if<const Json*>(&value_)) return **ref;
+        return *std::get_if<Json>(&value_);
+    }
     const Json* operator->() const { return &get(); }
     const Json& operator*() const { return get(); }
-    bool borrowed() const { return !owned_; }
+    bool borrowed() const { return value_.index() == 0; }
 
     // The value as one of its own (a copy when borrowed).
-    Json into_owned() && { return owned_ ? std::move(own_) : *ref_; }
+    Json into_owned() && {
+        if (Json* owned = std::get_if<Json>(&value_)) return std::move(*owned);
+        return **std::get_if<const Json*>(&value_);
+    }
     // A value that owns a copy where this one owns; borrowed stays borrowed.
-    Val share() const { return owned_ ? own(own_) : borrow(*ref_); }
+    Val share() const { return *this; }
 
 private:
+    explicit Val(const Json* ref) : value_(ref) {}
+    explicit Val(Json&& owned) : value_(std::in_place_type<Json>, std::move(owned)) {}
+
     static const Json& null_value() {
         static const Json null;
         return null;
     }
-    void reset() {
-        if (owned_) {
-            // Large results (a range, a sorted copy) die here, often while memory is short.
-            value::release(own_);
-            own_.~Json();
-            owned_ = false;
-        }
+    // Large results (a range, a sorted copy) die here, often while memory is short.
+    void release_owned() noexcept {
+        if (Json* owned = std::get_if<Json>(&value_)) value::release(*owned);
     }
 
-    const Json* ref_;
-    bool owned_ = false;
-    union {
-        Json own_;
-    };
+    std::variant<const Json*, Json> value_;
 };
 
 }  // namespace temra
