@@ -9,9 +9,8 @@ namespace utils {
 
 namespace {
 std::atomic<Runtime*> g_main{nullptr};
+}  // namespace
 
-// The CPUs this process may run on (a taskset or cgroup narrows them): more workers than
-// that only take turns on the same CPUs and contend for the shared queue.
 unsigned usable_cpus() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -21,7 +20,6 @@ unsigned usable_cpus() {
     }
     return std::max(1u, std::thread::hardware_concurrency());
 }
-}  // namespace
 
 Result<std::unique_ptr<Runtime>> Runtime::create(unsigned workers) {
     if (workers == 0) workers = usable_cpus();

@@ -31,6 +31,10 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// The number of CPUs this process may run on (a taskset or cgroup narrows it), at least 1:
+// more busy threads than that only take turns on the same CPUs and contend for their queue.
+unsigned usable_cpus();
+
 // The process-wide runtime set by the entry; null before it is built.
 Runtime* main_runtime();
 void set_main_runtime(Runtime* rt);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/src/log.hpp"
+#include "base/src/runtime.hpp"
 #include "sorvik-publish/src/http/later.hpp"
 
 namespace render {
@@ -18,7 +19,7 @@ namespace {
 constexpr const char* kTarget = "sorvik_publish::render";
 
 unsigned pool_size(unsigned threads) {
-    return threads ? threads : std::max(2u, std::thread::hardware_concurrency());
+    return threads ? threads : std::max(2u, utils::usable_cpus());
 }
 
 http::Response failed_answer(const char* what) {

@@ -13,7 +13,7 @@ namespace render {
 
 class RenderPool {
 public:
-    // `threads` 0: one per hardware thread.
+    // `threads` 0: one per CPU the process may run on, at least 2.
     explicit RenderPool(unsigned threads = 0);
     ~RenderPool();
     RenderPool(const RenderPool&) = delete;

@@ -154,7 +154,7 @@ temra::Result<Json> FuncPosts::call(const temra::Args& args) const {
     auto posts = POSTS.load();
     Json out = Json::array();
     if (!posts) return out;
-    for (const auto& post : posts->fetch_items(dir, tags, include_drafts(), recursive)) out.push_back(post.to_json());
+    for (const PostItem* post : posts->pick_items(dir, tags, include_drafts(), recursive)) out.push_back(post->to_json());
     return out;
 }
 

@@ -163,12 +163,25 @@ std::optional<std::string> PostItem::generate_url_path(const PostItem& post, con
 }
 
 json PostItem::to_json() const {
-    json out = {{"id", id},         {"title", title},         {"meta", meta},     {"dir", dir},
-                {"path", path},     {"url_path", url_path},   {"slug", slug},     {"summary", summary},
-                {"date", date},     {"update_time", update_time}, {"draft", draft}, {"tags", tags},
-                {"weight", weight}};
-    if (content_html) out["content_html"] = *content_html;
-    return out;
+    // Built member by member: an initializer list would copy every value twice, and
+    // templates ask for these objects on every page that lists posts.
+    json::object_t out;
+    auto put = [&out](const char* key, json value) { out.emplace(key, std::move(value)); };
+    put("id", id);
+    put("title", title);
+    put("meta", meta);
+    put("dir", dir);
+    put("path", path);
+    put("url_path", url_path);
+    put("slug", slug);
+    put("summary", summary);
+    put("date", date);
+    put("update_time", update_time);
+    put("draft", draft);
+    put("tags", tags);
+    put("weight", weight);
+    if (content_html) put("content_html", *content_html);
+    return json(std::move(out));
 }
 
 }  // namespace tpl_extend

@@ -30,6 +30,10 @@ public:
     std::vector<PostItem> fetch_items(const std::optional<std::string>& dir,
                                       const std::optional<std::vector<std::string>>& tags, bool include_drafts,
                                       bool recursive) const;
+    // The same selection and order as pointers into this collection.
+    std::vector<const PostItem*> pick_items(const std::optional<std::string>& dir,
+                                            const std::optional<std::vector<std::string>>& tags, bool include_drafts,
+                                            bool recursive) const;
     // The first record whose path is `path`; a path ending in "/" also finds the
     // directory's file named after it, or its index post (slug "index").
     const PostItem* search_by_path(std::string_view path) const;

@@ -40,6 +40,14 @@ Posts::Posts(std::vector<PostItem> items) : items_(std::move(items)) {
 std::vector<PostItem> Posts::fetch_items(const std::optional<std::string>& dir,
                                          const std::optional<std::vector<std::string>>& tags, bool include_drafts,
                                          bool recursive) const {
+    std::vector<PostItem> out;
+    for (const PostItem* post : pick_items(dir, tags, include_drafts, recursive)) out.push_back(*post);
+    return out;
+}
+
+std::vector<const PostItem*> Posts::pick_items(const std::optional<std::string>& dir,
+                                               const std::optional<std::vector<std::string>>& tags,
+                                               bool include_drafts, bool recursive) const {
     std::vector<const PostItem*> picked;
     std::string d1;
     std::string_view d0;
@@ -62,10 +70,7 @@ std::vector<PostItem> Posts::fetch_items(const std::optional<std::string>& dir,
         if (a->update_time != b->update_time) return a->update_time > b->update_time;
         return a->date > b->date;
     });
-    std::vector<PostItem> out;
-    out.reserve(picked.size());
-    for (const PostItem* post : picked) out.push_back(*post);
-    return out;
+    return picked;
 }
 
 const PostItem* Posts::search_by_path(std::string_view path) const {
