@@ -51,16 +51,17 @@ struct InnerState {
 // The inner server on a thread and runtime of its own, never joined.
 void start_inner_server(config::ServeArgs args, std::shared_ptr<InnerState> state) {
     std::thread([args = std::move(args), state]() mutable {
-        // One request is in flight at a time: two workers serve it without the thread
-        // hand-offs of a pool sized for the machine.
-        auto runtime = utils::Runtime::create(2);
+        // One request is in flight at a time: one worker and one render thread serve it;
+        // threads sized for the machine would only wake one another for every page.
+        auto runtime = utils::Runtime::create(1);
         if (!runtime) {
             std::fprintf(stderr, "inner server: %s\n", runtime.error().to_string().c_str());
             return;
         }
         LOG_INFO(kTarget, "server inner strart, listen {}", args.listen);
         std::string listen = args.listen;
-        auto served = preview::serve(std::move(args), false, runtime->get(), [state] { state->bound = true; });
+        auto served = preview::serve(
+            std::move(args), false, runtime->get(), [state] { state->bound = true; }, 1);
         if (served) {
             LOG_ERROR(kTarget, "inner server unexpect exit!");
             return;

@@ -42,7 +42,7 @@ utils::Result<void> check_base_prefix(const std::string& base) {
 }  // namespace
 
 utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* runtime,
-                          std::function<void()> on_bound) {
+                          std::function<void()> on_bound, unsigned render_threads) {
     if (args.dev_dir) {
         LOG_INFO(kTarget, "dev dir: {}", *args.dev_dir);
     } else {
@@ -102,7 +102,7 @@ utils::Result<void> serve(config::ServeArgs args, bool watch, utils::Runtime* ru
     }
 
     auto state = std::make_shared<const render::AppState>(
-        render::AppState{std::make_shared<const config::ServeArgs>(args), std::make_shared<render::RenderPool>()});
+        render::AppState{std::make_shared<const config::ServeArgs>(args), std::make_shared<render::RenderPool>(render_threads)});
     auto router = preview_router(std::move(state), page_route);
 
     return serve_router(runtime, args.listen, std::move(router), std::move(on_bound));
