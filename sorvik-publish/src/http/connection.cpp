@@ -3,7 +3,8 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
@@ -39,17 +40,57 @@ constexpr std::string_view kPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(net::ip::tcp::socket socket, std::shared_ptr<const Handler> handler)
-        : stream_(std::move(socket)), handler_(std::move(handler)) {}
+        : stream_(std::move(socket)), timer_(stream_.get_executor()), handler_(std::move(handler)) {}
 
     void start() {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->sniff(); });
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // Time-outs: reading a request and writing an answer each have a deadline, while a
+    // page is being made there is none. Moving the deadline only records it; the timer
+    // wakes at the deadline it was set for and then either ends the connection or sets
+    // itself for the recorded one. So a request touches the shared timer queue only
+    // when its deadline comes earlier than the one the timer waits for.
+    void expires_after(Clock::duration d) {
+        deadline_ = Clock::now() + d;
+        if (!timer_armed_ || timer_at_ > deadline_) arm_timer();
+    }
+    void expires_never() { deadline_ = Clock::time_point::max(); }
+
+    void arm_timer() {
+        timer_armed_ = true;
+        timer_at_ = deadline_;
+        timer_.expires_at(timer_at_);
+        // The timer does not keep the connection alive; its destruction cancels the wait.
+        timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            if (ec == net::error::operation_aborted) return;
+            if (auto self = weak.lock()) self->on_timer();
+        });
+    }
+
+    void on_timer() {
+        timer_armed_ = false;
+        if (deadline_ == Clock::time_point::max()) return;
+        if (Clock::now() < deadline_) return arm_timer();
+        // Pending reads and writes end with an error, which ends the connection.
+        beast::error_code ignored;
+        stream_.close(ignored);
+    }
+
+    // A connection handed over to HTTP/2 leaves its time-outs behind.
+    net::ip::tcp::socket release_socket() {
+        expires_never();
+        timer_.cancel();
+        return std::move(stream_);
+    }
+
     // Reads until the first bytes either are the HTTP/2 client preface (the connection
     // goes over to HTTP/2) or cannot be (HTTP/1.1 parses what was read).
     void sniff() {
-        stream_.expires_after(kIdleTimeout);
+        expires_after(kIdleTimeout);
         stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
             self->on_sniff(ec, n);
         });
@@ -62,20 +103,20 @@ private:
         const std::size_t k = std::min(seen.size(), kPreface.size());
         if (seen.substr(0, k) != kPreface.substr(0, k)) return read();
         if (seen.size() < kPreface.size()) return sniff();
-        stream_.expires_never();
-        start_h2_connection(stream_.release_socket(), handler_, std::string(seen));
+        start_h2_connection(release_socket(), handler_, std::string(seen));
     }
 
     void read() {
         parser_.emplace();
         parser_->body_limit(kBodyLimit);
         parser_->header_limit(kHeaderLimit);
-        stream_.expires_after(kIdleTimeout);
+        expires_after(kIdleTimeout);
         bh::async_read(stream_, buffer_, *parser_,
                        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
     void on_read(beast::error_code ec) {
+        expires_never();
         if (ec) {
             // A malformed request gets a 400 and the connection ends; anything else
             // (the peer closed, a time-out, a reset) just ends it.
@@ -89,9 +130,8 @@ private:
             return;
         }
         if (auto settings = h2::upgrade_settings(parser_->get())) {
-            stream_.expires_never();
             const std::string_view rest(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-            return start_h2_upgrade(stream_.release_socket(), handler_, std::string(rest), parser_->release(),
+            return start_h2_upgrade(release_socket(), handler_, std::string(rest), parser_->release(),
                                     std::move(*settings));
         }
         Request req(parser_->release());
@@ -145,13 +185,14 @@ private:
     template <class Body>
     void write(bh::response<Body> msg) {
         auto sp = std::make_shared<bh::response<Body>>(std::move(msg));
-        stream_.expires_after(kWriteTimeout);
+        expires_after(kWriteTimeout);
         bh::async_write(stream_, *sp, [self = shared_from_this(), sp](beast::error_code ec, std::size_t) {
             self->on_write(ec, sp->need_eof());
         });
     }
 
     void on_write(beast::error_code ec, bool close_after) {
+        expires_never();
         if (ec) return;
         if (close_after) return close();
         read();
@@ -159,10 +200,14 @@ private:
 
     void close() {
         beast::error_code ignored;
-        stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+        stream_.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
     }
 
-    beast::tcp_stream stream_;
+    net::ip::tcp::socket stream_;
+    net::steady_timer timer_;
+    Clock::time_point deadline_ = Clock::time_point::max();
+    Clock::time_point timer_at_{};
+    bool timer_armed_ = false;
     beast::flat_buffer buffer_;
     std::optional<bh::request_parser<bh::string_body>> parser_;
     std::shared_ptr<const Handler> handler_;
