@@ -32,6 +32,12 @@ void ReloadGroup::on_batch(const WatchBatch& batch) {
     // batch wakes covers all of them: only a batch that finds the group busy marks it.
     bool woke = false;
     for (const WatchEvent& event : std::get<std::vector<WatchEvent>>(batch)) {
+        if (woke) {
+            // One wake-up per batch: a second signal sent late could wake the task again
+            // after the load it already caused, for a reload nobody needs.
+            LOG_TRACE(kTarget, "watch event: {}", event.debug());
+            continue;
+        }
         if (try_lock_busy()) {
             LOG_TRACE(kTarget, "watch event: {}", event.debug());
             release_busy();
@@ -39,7 +45,6 @@ void ReloadGroup::on_batch(const WatchBatch& batch) {
             woke = true;
             continue;
         }
-        if (woke) continue;
         // The task is loading or in its busy period: it loads once more when that
         // ends. Should the flag have come free just now, the task already waits again
         // and is woken here.
