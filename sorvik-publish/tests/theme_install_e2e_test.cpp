@@ -2,6 +2,8 @@
 // serves the release answers and the theme archives.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <mutex>
@@ -264,6 +266,28 @@ TEST_F(ThemeInstall, DownloadsThatFail) {
         EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
         EXPECT_FALSE(fs::exists("theme/vamto"));
     }
+}
+
+// The archive's last bytes reach the disk when its file is closed. A file-size limit
+// below the archive's size (and above what the log writes) makes that close fail; the
+// program inherits the limit and the ignored SIGXFSZ, so the write fails instead.
+TEST_F(ThemeInstall, ArchiveThatCannotBeFlushed) {
+    std::string url = stub_.base() + "/download/v1/t.tgz";
+    route(api_path("vamto"), {.body = release_json(url)});
+    route("/download/v1/t.tgz", {.body = std::string(3000, 'x')});
+    struct sigaction ignore{}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small{2000, saved.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    auto r = run({"theme", "add", "vamto"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.error().starts_with("flush theme package failed: cannot flush ")) << r.error();
+    EXPECT_FALSE(fs::exists("theme/vamto"));
 }
 
 TEST_F(ThemeInstall, ArchiveOfAnUnknownKindStaysForInspection) {

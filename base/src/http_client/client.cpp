@@ -243,8 +243,10 @@ HttpResult<Response> Client::send(const Request& request) {
 
     const bool closed = !file || std::fclose(file) == 0;
     if (code == CURLE_OK && !closed) {
+        const std::error_code reason(errno, std::generic_category());
         remove_quietly(*request.body_to_file);
-        return std::unexpected(HttpError{HttpErrorKind::File, "cannot write " + request.body_to_file->string(), true});
+        return std::unexpected(HttpError{HttpErrorKind::FileFlush,
+                                         "cannot flush " + request.body_to_file->string() + ": " + reason.message(), true});
     }
     if (code != CURLE_OK) {
         if (request.body_to_file) remove_quietly(*request.body_to_file);

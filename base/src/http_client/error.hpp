@@ -18,6 +18,7 @@ enum class HttpErrorKind {
     Timeout,         // the connect or the total time-out ran out
     BodyTooLarge,    // the body grew past the cap
     File,            // the body could not be written to its file
+    FileFlush,       // every byte arrived, but the file could not be flushed and closed
     Transfer,        // any other failure of the exchange
 };
 

@@ -80,6 +80,8 @@ utils::Result<void> download(http::Client& client, const std::string& address, c
         const auto& e = res.error();
         if (e.kind == http::HttpErrorKind::File)
             return utils::fail(e.to_error().context("write theme package failed"));
+        if (e.kind == http::HttpErrorKind::FileFlush)
+            return utils::fail(e.to_error().context("flush theme package failed"));
         if (e.before_response()) return utils::fail(e.to_error().context("request theme package failed"));
         return utils::fail(e.to_error().context("receive theme package partial failed"));
     }
