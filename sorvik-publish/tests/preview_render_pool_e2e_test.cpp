@@ -79,7 +79,20 @@ TEST(PreviewRenderPool, StateRoutesAndFilesAnswerWhileEveryRenderIsBusy) {
     EXPECT_LT(ms.back(), 5000.0) << "slowest ping under load";
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so a
+// sanitized program cannot start under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define SORVIK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SORVIK_SANITIZED 1
+#endif
+#endif
+
 TEST(PreviewRenderPool, RendersShortOfMemoryFailAloneAndTheServerGoesOn) {
+#ifdef SORVIK_SANITIZED
+    GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+#endif
     Server server(rlim_t(2) << 30);
     ASSERT_TRUE(server.ready) << server.program->output();
     std::vector<std::future<unsigned>> answers;
