@@ -155,7 +155,8 @@ std::optional<std::string> ServeArgs::get_assets_source_dir() const {
 
 fs::path ServeArgs::get_assets_dist_dir() const {
     fs::path p(dist_dir);
-    std::string_view q = trim_slashes(get_base_prefix());
+    const std::string base = get_base_prefix();  // the view below points into it
+    std::string_view q = trim_slashes(base);
     if (!cdn_prefix && !q.empty()) p /= std::string(q);
     return p / "assets";
 }
