@@ -127,4 +127,58 @@ TEST(YamlRecord, ErrorsComeInDocumentOrderBeforeMissingFields) {
     EXPECT_TRUE(read_book("name: a\nfoo: 1\nfoo: 2\n"));
 }
 
+// The same records read from JSON values.
+struct Card {
+    std::string file;
+    std::optional<bool> entry;
+    std::optional<std::vector<std::string>> tags;
+};
+
+utils::Result<Card> read_card(const nlohmann::json& value) {
+    namespace json = from_json;
+    Card c;
+    auto r = json::read_struct(value, "Card", {
+        json::field("file", c.file, json::read_string),
+        json::optional_field("entry", c.entry, json::read_bool),
+        json::optional_field("tags", c.tags, json::read_string_list),
+    });
+    if (!r) return utils::fail(r.error());
+    return c;
+}
+
+utils::Result<std::map<std::string, Card>> read_cards(std::string_view text) {
+    return from_json::read_map(nlohmann::json::parse(text), read_card);
+}
+
+TEST(JsonRecord, ReadsFieldsSkipsUnknownMembersAndTakesNullAsAbsent) {
+    auto cards = read_cards(R"({"a": {"file": "a.js", "entry": true, "tags": ["x"], "other": [1]},
+                                "b": {"file": "b.js", "entry": null, "tags": null}})");
+    ASSERT_TRUE(cards) << cards.error().to_string();
+    EXPECT_EQ(cards->at("a").file, "a.js");
+    EXPECT_EQ(cards->at("a").entry, true);
+    EXPECT_EQ(cards->at("a").tags, std::vector<std::string>{"x"});
+    EXPECT_FALSE(cards->at("b").entry);
+    EXPECT_FALSE(cards->at("b").tags);
+}
+
+TEST(JsonRecord, ErrorWording) {
+    const Failing cases[] = {
+        {R"([])", "invalid type: sequence, expected a map"},
+        {R"({"a": null})", "invalid type: null, expected struct Card"},
+        {R"({"a": {}})", "missing field `file`"},
+        {R"({"a": {"file": 7}})", "invalid type: integer `7`, expected a string"},
+        {R"({"a": {"file": -2.5}})", "invalid type: floating point `-2.5`, expected a string"},
+        {R"({"a": {"file": "a", "entry": "yes"}})", "invalid type: string \"yes\", expected a boolean"},
+        {R"({"a": {"file": "a", "tags": {}}})", "invalid type: map, expected a sequence"},
+        {R"({"a": {"file": "a", "tags": [false]}})", "invalid type: boolean `false`, expected a string"},
+        // A bad member is reported before a missing field.
+        {R"({"a": {"entry": 1}})", "invalid type: integer `1`, expected a boolean"},
+    };
+    for (const auto& c : cases) {
+        auto cards = read_cards(c.text);
+        ASSERT_FALSE(cards) << c.text;
+        EXPECT_EQ(cards.error().to_string(), c.error) << c.text;
+    }
+}
+
 }  // namespace

@@ -54,4 +54,57 @@ Result<nlohmann::json> read_json_object(const Node& node) {
     return to_json(node);
 }
 
+namespace from_json {
+
+std::string describe(const Json& v) {
+    if (v.is_null()) return "null";
+    if (v.is_boolean()) return fmt::format("boolean `{}`", v.get<bool>());
+    if (v.is_number_unsigned()) return fmt::format("integer `{}`", v.get<std::uint64_t>());
+    if (v.is_number_integer()) return fmt::format("integer `{}`", v.get<std::int64_t>());
+    if (v.is_number_float()) return fmt::format("floating point `{}`", float_text(v.get<double>()));
+    if (v.is_string()) return fmt::format("string \"{}\"", v.get_ref<const std::string&>());
+    if (v.is_array()) return "sequence";
+    return "map";
+}
+
+Error invalid_type(const Json& value, std::string_view expected) {
+    return Error(fmt::format("invalid type: {}, expected {}", describe(value), expected));
+}
+
+Result<void> read_struct(const Json& value, std::string_view struct_name, std::initializer_list<Field> fields) {
+    if (!value.is_object()) return fail(invalid_type(value, fmt::format("struct {}", struct_name)));
+    // An object holds each key once, so no member can be seen twice.
+    std::vector<bool> seen(fields.size(), false);
+    for (const auto& [key, member] : value.items()) {
+        std::size_t index = 0;
+        for (const Field& f : fields) {
+            if (f.key == key) break;
+            ++index;
+        }
+        if (index == fields.size()) continue;
+        seen[index] = true;
+        if (auto r = fields.begin()[index].read(member); !r) return r;
+    }
+    std::size_t index = 0;
+    for (const Field& f : fields) {
+        if (f.required && !seen[index]) return fail(fmt::format("missing field `{}`", f.key));
+        ++index;
+    }
+    return {};
+}
+
+Result<std::string> read_string(const Json& value) {
+    if (!value.is_string()) return fail(invalid_type(value, "a string"));
+    return value.get<std::string>();
+}
+
+Result<bool> read_bool(const Json& value) {
+    if (!value.is_boolean()) return fail(invalid_type(value, "a boolean"));
+    return value.get<bool>();
+}
+
+Result<std::vector<std::string>> read_string_list(const Json& value) { return read_list(value, read_string); }
+
+}  // namespace from_json
+
 }  // namespace utils::yaml

@@ -2,6 +2,8 @@
 // Reading document trees into typed records, with the reader's standard messages:
 // "missing field `name`", "duplicate field `cfg`", "invalid type: string \"x\",
 // expected a sequence" (each followed by the position where the tree has one).
+// The same readers work on parsed JSON values in the namespace `from_json` (no
+// positions there: a JSON value keeps none).
 //
 //   Location loc;
 //   TRY(read_struct(node, "Location", {
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,5 +84,75 @@ Field optional_field(std::string_view key, std::optional<T>& out, Read read) {
                      return {};
                  }};
 }
+
+namespace from_json {
+
+using Json = nlohmann::json;
+
+// One named field of a record read from a JSON object.
+struct Field {
+    std::string_view key;
+    bool required;
+    std::function<Result<void>(const Json&)> read;
+};
+
+// How a value is named in an "invalid type" message: "null", "boolean `true`",
+// "integer `5`", "floating point `2.5`", "string \"abc\"", "sequence" or "map".
+std::string describe(const Json& value);
+// "invalid type: <what the value is>, expected <expected>"
+Error invalid_type(const Json& value, std::string_view expected);
+
+// Reads an object as the record `struct_name`, as the tree form does (members in the
+// object's order, unknown members skipped, then the first absent required field fails
+// with "missing field `key`"); anything but an object, null included, fails with
+// "invalid type: …, expected struct <struct_name>".
+Result<void> read_struct(const Json& value, std::string_view struct_name, std::initializer_list<Field> fields);
+
+Result<std::string> read_string(const Json& value);                 // "expected a string"
+Result<bool> read_bool(const Json& value);                          // "expected a boolean"
+Result<std::vector<std::string>> read_string_list(const Json& value);  // "expected a sequence"
+
+template <class ReadItem>
+using ItemOf = typename std::invoke_result_t<ReadItem, const Json&>::value_type;
+
+// An array whose items are read by `read_item` ("expected a sequence").
+template <class ReadItem>
+auto read_list(const Json& value, ReadItem read_item) -> Result<std::vector<ItemOf<ReadItem>>> {
+    if (!value.is_array()) return fail(invalid_type(value, "a sequence"));
+    std::vector<ItemOf<ReadItem>> out;
+    out.reserve(value.size());
+    for (const Json& item : value) out.push_back(TRY(read_item(item)));
+    return out;
+}
+
+// An object whose member values are read by `read_item` ("expected a map").
+template <class ReadItem>
+auto read_map(const Json& value, ReadItem read_item) -> Result<std::map<std::string, ItemOf<ReadItem>>> {
+    if (!value.is_object()) return fail(invalid_type(value, "a map"));
+    std::map<std::string, ItemOf<ReadItem>> out;
+    for (const auto& [key, item] : value.items()) out.emplace(key, TRY(read_item(item)));
+    return out;
+}
+
+// A required field stored into `out` by `read` (a function from a value to Result<T>).
+template <class T, class Read>
+Field field(std::string_view key, T& out, Read read) {
+    return Field{key, true, [&out, read](const Json& value) -> Result<void> {
+                     out = TRY(read(value));
+                     return {};
+                 }};
+}
+
+// An optional field: null leaves `out` absent.
+template <class T, class Read>
+Field optional_field(std::string_view key, std::optional<T>& out, Read read) {
+    return Field{key, false, [&out, read](const Json& value) -> Result<void> {
+                     if (value.is_null()) return {};
+                     out = TRY(read(value));
+                     return {};
+                 }};
+}
+
+}  // namespace from_json
 
 }  // namespace utils::yaml

@@ -137,7 +137,8 @@ Error bad_tagged_value(const Node& node, std::string_view tag) {
     return Error(located(fmt::format("invalid value {:?} for tag !!{}", node.text, tag), node));
 }
 
-// Text of a float in an error message; always shows a decimal point.
+}  // namespace
+
 std::string float_text(double d) {
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
@@ -145,8 +146,6 @@ std::string float_text(double d) {
     if (s.find_first_of(".eE") == std::string::npos) s += ".0";
     return s;
 }
-
-}  // namespace
 
 Result<nlohmann::json> resolve_scalar(const Node& node) {
     std::string_view tag = core_tag(node);

@@ -27,6 +27,9 @@ bool is_null(const Node& node);
 // "integer `5`", "floating point `2.5`", "string \"abc\"", "sequence" or "map".
 std::string describe(const Node& node);
 
+// Text of a float in an error message; always shows a decimal point ("2.0", "1e+20").
+std::string float_text(double d);
+
 // "invalid type: <what the node is>, expected <expected>", with the node's position.
 Error invalid_type(const Node& node, std::string_view expected);
 

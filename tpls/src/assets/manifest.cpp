@@ -3,6 +3,7 @@
 #include <expected>
 
 #include "base/src/log.hpp"
+#include "base/src/yaml/record.hpp"
 #include "template-engine/src/debug_text.hpp"
 #include "template-engine/src/value/value.hpp"
 #include "tpls/src/assets/json_shape.hpp"
@@ -12,80 +13,48 @@ namespace tpls {
 namespace {
 
 using Json = nlohmann::json;
-template <class T>
-using Read = std::expected<T, std::string>;
+namespace record = utils::yaml::from_json;
 
 constexpr std::string_view LOG_TARGET = "tpls::assets";
 
-Read<std::vector<std::string>> read_string_list(const Json& value) {
-    if (!value.is_array()) return std::unexpected(json_shape::invalid_type(value, "a sequence"));
-    std::vector<std::string> out;
-    out.reserve(value.size());
-    for (const Json& item : value) {
-        if (!item.is_string()) return std::unexpected(json_shape::invalid_type(item, "a string"));
-        out.push_back(item.get<std::string>());
+// The "assets" member: URL lists keyed by "js" or "css".
+utils::Result<std::map<AssetType, std::vector<std::string>>> read_asset_lists(const Json& value) {
+    if (!value.is_object()) return utils::fail(record::invalid_type(value, "a map"));
+    std::map<AssetType, std::vector<std::string>> out;
+    for (const auto& [key, urls] : value.items()) {
+        auto type = asset_type_from(key);
+        if (!type) return utils::fail(json_shape::unknown_variant(key, "`js` or `css`"));
+        out[*type] = TRY(record::read_string_list(urls));
     }
     return out;
 }
 
-Read<Assets> read_own_entry(const Json& value) {
-    if (!value.is_object()) return std::unexpected(json_shape::invalid_type(value, "struct Assets"));
-    auto found = value.find("assets");
-    if (found == value.end()) return std::unexpected(json_shape::missing_field("assets"));
-    if (!found->is_object()) return std::unexpected(json_shape::invalid_type(*found, "a map"));
+utils::Result<Assets> read_own_entry(const Json& value) {
     Assets entry;
-    for (const auto& [key, urls] : found->items()) {
-        auto type = asset_type_from(key);
-        if (!type) return std::unexpected(json_shape::unknown_variant(key, "`js` or `css`"));
-        auto list = read_string_list(urls);
-        if (!list) return std::unexpected(std::move(list.error()));
-        entry.assets[*type] = std::move(*list);
-    }
+    auto read = record::read_struct(value, "Assets", {record::field("assets", entry.assets, read_asset_lists)});
+    if (!read) return utils::fail(std::move(read.error()));
     return entry;
 }
 
-Read<AssetsManifest> read_own_form(const Json& root) {
-    if (!root.is_object()) return std::unexpected(json_shape::invalid_type(root, "struct AssetsManifest"));
-    auto found = root.find("entrypoints");
-    if (found == root.end()) return std::unexpected(json_shape::missing_field("entrypoints"));
-    if (!found->is_object()) return std::unexpected(json_shape::invalid_type(*found, "a map"));
+utils::Result<AssetsManifest> read_own_form(const Json& root) {
     AssetsManifest manifest;
-    for (const auto& [name, value] : found->items()) {
-        auto entry = read_own_entry(value);
-        if (!entry) return std::unexpected(std::move(entry.error()));
-        manifest.entrypoints.emplace(name, std::move(*entry));
-    }
+    auto read = record::read_struct(root, "AssetsManifest", {
+        record::field("entrypoints", manifest.entrypoints,
+                      [](const Json& v) { return record::read_map(v, read_own_entry); }),
+    });
+    if (!read) return utils::fail(std::move(read.error()));
     return manifest;
 }
 
-Read<ViteAssets> read_vite_entry(const Json& value) {
-    if (!value.is_object()) return std::unexpected(json_shape::invalid_type(value, "struct ViteAssets"));
+utils::Result<ViteAssets> read_vite_entry(const Json& value) {
     ViteAssets entry;
-    auto file = value.find("file");
-    if (file == value.end()) return std::unexpected(json_shape::missing_field("file"));
-    if (!file->is_string()) return std::unexpected(json_shape::invalid_type(*file, "a string"));
-    entry.file = file->get<std::string>();
-    if (auto is_entry = value.find("isEntry"); is_entry != value.end() && !is_entry->is_null()) {
-        if (!is_entry->is_boolean()) return std::unexpected(json_shape::invalid_type(*is_entry, "a boolean"));
-        entry.is_entry = is_entry->get<bool>();
-    }
-    if (auto css = value.find("css"); css != value.end() && !css->is_null()) {
-        auto list = read_string_list(*css);
-        if (!list) return std::unexpected(std::move(list.error()));
-        entry.css = std::move(*list);
-    }
+    auto read = record::read_struct(value, "ViteAssets", {
+        record::field("file", entry.file, record::read_string),
+        record::optional_field("isEntry", entry.is_entry, record::read_bool),
+        record::optional_field("css", entry.css, record::read_string_list),
+    });
+    if (!read) return utils::fail(std::move(read.error()));
     return entry;
-}
-
-Read<ViteManifest> read_vite_form(const Json& root) {
-    if (!root.is_object()) return std::unexpected(json_shape::invalid_type(root, "a map"));
-    ViteManifest manifest;
-    for (const auto& [key, value] : root.items()) {
-        auto entry = read_vite_entry(value);
-        if (!entry) return std::unexpected(std::move(entry.error()));
-        manifest.emplace(key, std::move(*entry));
-    }
-    return manifest;
 }
 
 const char* type_name(AssetType type) { return type == AssetType::JS ? "JS" : "CSS"; }
@@ -102,8 +71,8 @@ utils::Result<AssetsManifest> AssetsManifest::try_from(std::string_view bytes) {
     auto parsed = temra::value::parse_json(bytes);
     if (!parsed) return utils::fail("invalid assets manifest format: " + parsed.error.message);
     if (auto own = read_own_form(*parsed.value)) return std::move(*own);
-    auto vite = read_vite_form(*parsed.value);
-    if (!vite) return utils::fail("invalid assets manifest format: " + vite.error());
+    auto vite = record::read_map(*parsed.value, read_vite_entry);
+    if (!vite) return utils::fail("invalid assets manifest format: " + vite.error().message());
     return AssetsManifest::from(std::move(*vite));
 }
 
@@ -141,15 +110,9 @@ std::string AssetsManifest::debug() const {
 utils::Result<void> ImageManifest::init_from(std::string_view bytes) {
     auto parsed = temra::value::parse_json(bytes);
     if (!parsed) return utils::fail("invalid img manifest format: " + parsed.error.message);
-    const Json& root = *parsed.value;
-    if (!root.is_object()) return utils::fail("invalid img manifest format: " + json_shape::invalid_type(root, "a map"));
-    std::map<std::string, std::string, std::less<>> map;
-    for (const auto& [key, value] : root.items()) {
-        if (!value.is_string())
-            return utils::fail("invalid img manifest format: " + json_shape::invalid_type(value, "a string"));
-        map.emplace(key, value.get<std::string>());
-    }
-    map_ = std::move(map);
+    auto map = record::read_map(*parsed.value, record::read_string);
+    if (!map) return utils::fail("invalid img manifest format: " + map.error().message());
+    map_ = {std::make_move_iterator(map->begin()), std::make_move_iterator(map->end())};
     return {};
 }
 
