@@ -24,7 +24,7 @@ bool in_dir(const PostItem& post, const std::string& d1, std::string_view d0, bo
                   (recursive && post.dir.starts_with(d1) &&
                    strip_leading_all(post.dir, d0).find("/_") == std::string_view::npos);
     if (!dir_ok) return false;
-    const std::string& name = post.file.filename().native();
+    const std::string name = post.file.filename().native();  // filename() is a temporary
     return utils::is_valid_utf8(name) && !name.starts_with("_");
 }
 
