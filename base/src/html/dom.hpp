@@ -56,9 +56,7 @@ public:
 
     Node* parent() const { return parent_; }
     Node* first_child() const { return first_; }
-    Node* last_child() const { return last_; }
     Node* next_sibling() const { return next_; }
-    Node* prev_sibling() const { return prev_; }
     Node* next_element_sibling() const;
     Node* prev_element_sibling() const;
     std::vector<Node*> children() const;          // child nodes of every kind
@@ -69,7 +67,6 @@ public:
     // Attributes in source order.
     const std::vector<Attr>& attrs() const { return attrs_; }
     std::optional<std::string_view> attr(std::string_view name) const;
-    bool has_attr(std::string_view name) const { return attr(name).has_value(); }
     // Overwrites the first attribute of that name in place, or appends one.
     void set_attr(std::string_view name, std::string_view value);
     void remove_attr(std::string_view name);
@@ -87,7 +84,6 @@ public:
     std::string inner_html() const;
     // The same, written into `out` (cleared first), so a caller can reuse one buffer.
     void inner_html_into(std::string& out) const;
-    std::string outer_html() const;
     // Parses `html` into new children that replace the current ones.
     void set_inner_html(std::string_view html);
     // The same as set_inner_html(inner_html() + html), without re-parsing the current

@@ -178,12 +178,6 @@ void Node::inner_html_into(std::string& out) const {
     serialize_children(*this, out);
 }
 
-std::string Node::outer_html() const {
-    std::string out;
-    serialize(*this, out);
-    return out;
-}
-
 void Node::set_inner_html(std::string_view html) {
     if (!is_element()) return;
     detach_children();

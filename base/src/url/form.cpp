@@ -44,17 +44,6 @@ std::string form_encode(std::string_view text) {
     return out;
 }
 
-std::string serialize_form(const QueryPairs& pairs) {
-    std::string out;
-    for (const auto& [name, value] : pairs) {
-        if (!out.empty()) out += '&';
-        out += form_encode(name);
-        out += '=';
-        out += form_encode(value);
-    }
-    return out;
-}
-
 QueryPairs Url::query_pairs() const { return query ? parse_form(*query) : QueryPairs{}; }
 
 void Url::append_query_pairs(const QueryPairs& pairs) {

@@ -56,7 +56,5 @@ Result<Url> parse(std::string_view input, const Url* base = nullptr);
 QueryPairs parse_form(std::string_view text);
 // Letters, digits and "*-._" as they are, space as "+", every other byte "%XX".
 std::string form_encode(std::string_view text);
-// "k=v&k2=v2" with both sides encoded by form_encode.
-std::string serialize_form(const QueryPairs& pairs);
 
 }  // namespace utils::url

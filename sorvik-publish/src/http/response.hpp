@@ -37,14 +37,12 @@ public:
     static std::optional<Response> redirect(std::string_view location);
 
     Status status() const { return status_; }
-    void set_status(Status s) { status_ = s; }
 
     // Replaces the header; refuses (returns false, changes nothing) a value with CR/LF/NUL.
     bool set_header(Field name, std::string_view value);
     bool set_header(std::string_view name, std::string_view value);
     // Adds one more header of that name, with the same refusal.
     bool add_header(std::string_view name, std::string_view value);
-    void erase_header(Field name) { headers_.erase(name); }
     // The header's value, or nullopt when absent.
     std::optional<std::string_view> header(Field name) const;
     std::optional<std::string_view> header(std::string_view name) const;
@@ -56,7 +54,6 @@ public:
     void set_file(FileBody file) { body_ = std::move(file); }
     // The text body; empty for a file body.
     std::string_view body_text() const;
-    bool has_file_body() const { return std::holds_alternative<FileBody>(body_); }
 
     // Used by the connection to write the response.
     std::variant<std::string, FileBody>& body() { return body_; }

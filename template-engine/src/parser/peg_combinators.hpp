@@ -5,7 +5,7 @@
 //   seq(a, b, ...)    a ~ b ~ ...   (implicit whitespace between items in non-atomic context)
 //   choice(a, b, ...) a | b | ...   (ordered; first match wins)
 //   opt(a) a?   star(a) a*   plus(a) a+   (greedy; whitespace before repetitions after the first)
-//   not_(a) !a   and_(a) &a
+//   not_(a) !a
 //   lit("x") fixed text, ch('x') one character, range('a', 'z'), set("a-zA-Z_") a class
 //   any  one UTF-8 character     soi / at_end   start / end of input
 //   call<fn>  the rule implemented by `bool fn(State&)`
@@ -210,16 +210,6 @@ struct Not {
 template <class P>
 constexpr Not<P> not_(P p) {
     return Not<P>{p};
-}
-
-template <class P>
-struct And {
-    P p;
-    bool operator()(State& s) const { return s.look(true, p); }
-};
-template <class P>
-constexpr And<P> and_(P p) {
-    return And<P>{p};
 }
 
 template <bool (*F)(State&)>

@@ -61,7 +61,6 @@ public:
     }
 
     Context context() const { return ctx_; }
-    Lookahead lookahead() const { return look_; }
     std::size_t depth() const { return depth_; }
 
     // Implicit whitespace: WHITESPACE zero or more times, only in non-atomic context.

@@ -147,10 +147,6 @@ void canonicalize(Json& value) {
     }
 }
 
-bool is_integer(const Json& value) {
-    return value.is_number_integer();  // signed or unsigned
-}
-
 bool fits_i64(const Json& value) {
     if (value.is_number_unsigned())
         return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());

@@ -63,8 +63,7 @@ Json make_integer(std::uint64_t v);
 // Rewrites, recursively, every non-negative signed integer into the unsigned kind.
 void canonicalize(Json& value);
 
-// True for the integer kinds; `fits_i64` also for an unsigned one not above INT64_MAX.
-bool is_integer(const Json& value);
+// True for a signed integer, or an unsigned one not above INT64_MAX.
 bool fits_i64(const Json& value);
 // The number as the nearest double (integers convert by value); nullopt for non-numbers.
 std::optional<double> as_f64(const Json& value);
