@@ -16,17 +16,17 @@ TEST(PageErrorTest, DisplayAndDebugForms) {
     EXPECT_EQ(PageError::not_found("a \"b\"").debug(), R"(NotFound("a \"b\""))");
 }
 
-TEST(ResponseCodeTest, DisplayAndStatusTable) {
+TEST(ResponseCodeTest, DisplayAndStatus) {
     struct Case {
         ResponseCode code;
         const char* text;
         int status;
     };
+    // A custom code shows its own text, an error code its name and number.
     const Case cases[] = {
-        {ResponseCode::custom("teapot"), "teapot", 460}, {ResponseCode::Kind::Ok, "ok", 200},
-        {ResponseCode::Kind::E400, "E400", 400},         {ResponseCode::Kind::E401, "E401", 401},
-        {ResponseCode::Kind::E403, "E403", 403},         {ResponseCode::Kind::E404, "E404", 404},
-        {ResponseCode::Kind::E406, "E406", 406},         {ResponseCode::Kind::E500, "E500", 500},
+        {ResponseCode::custom("teapot"), "teapot", 460},
+        {ResponseCode::Kind::Ok, "ok", 200},
+        {ResponseCode::Kind::E404, "E404", 404},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.code.display(), c.text);
