@@ -175,7 +175,7 @@ private:
             if (head_only) return write(bh::response<bh::empty_body>(std::move(msg.base())));
             return write(std::move(msg));
         }
-        auto msg = make_message<bh::file_body>(res, keep_alive, version, std::move(std::get<FileBody>(res.body())));
+        auto msg = make_message<FileBodyType>(res, keep_alive, version, std::move(std::get<FileBody>(res.body())));
         if (head_only) return write(bh::response<bh::empty_body>(std::move(msg.base())));
         write(std::move(msg));
     }

@@ -1,10 +1,12 @@
 #pragma once
 // One HTTP response as handlers build it: status, header fields and a body that is either
 // text held in memory or an open file streamed from disk (no copy into memory).
+#include <boost/beast/core/file_posix.hpp>
+#include <boost/beast/http/basic_file_body.hpp>
 #include <boost/beast/http/fields.hpp>
-#include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/status.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,7 +20,27 @@ class Later;
 
 using Status = boost::beast::http::status;
 using Field = boost::beast::http::field;
-using FileBody = boost::beast::http::file_body::value_type;
+
+// An open file that may already know its size: the static-file service has just asked
+// the kernel for it, so handing the body over costs no second fstat.
+class SizedFile : public boost::beast::file_posix {
+public:
+    SizedFile() = default;
+    SizedFile(boost::beast::file_posix file, std::uint64_t size)
+        : boost::beast::file_posix(std::move(file)), known_size_(size) {}
+
+    std::uint64_t size(boost::system::error_code& ec) const {
+        if (!known_size_) return boost::beast::file_posix::size(ec);
+        ec = {};
+        return *known_size_;
+    }
+
+private:
+    std::optional<std::uint64_t> known_size_;
+};
+
+using FileBodyType = boost::beast::http::basic_file_body<SizedFile>;
+using FileBody = FileBodyType::value_type;
 
 // True when the text can stand in a header value: no CR, LF or NUL.
 bool is_safe_header_value(std::string_view value);

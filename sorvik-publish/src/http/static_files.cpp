@@ -86,7 +86,7 @@ struct Service {
         boost::beast::file_posix file;
         file.native_handle(fd);
         boost::system::error_code ec;
-        body.reset(std::move(file), ec);
+        body.reset(http::SizedFile(std::move(file), std::uint64_t(st.st_size)), ec);
         if (ec) return on_error(utils::Error::from_code(ec));
 
         http::Response res(http::Status::ok);
