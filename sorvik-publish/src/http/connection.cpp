@@ -138,13 +138,7 @@ private:
         const bool head = req.method() == Verb::head;
         const bool keep_alive = req.message().keep_alive();
         const unsigned version = req.message().version();
-        Response res;
-        try {
-            res = (*handler_)(req);
-        } catch (...) {
-            // A throwing handler is a defect; the connection answers 500 and lives on.
-            res = Response::text(Status::internal_server_error, "Internal Server Error");
-        }
+        Response res = call_handler(*handler_, req);
         if (res.is_deferred()) {
             // Made on another thread: sent from this connection's executor once finished.
             res.take_later()->when_ready([self = shared_from_this(), head, keep_alive, version](Response done) {

@@ -112,13 +112,7 @@ private:
     void run(std::int32_t stream, Message msg) {
         net::post(workers_, [self = shared_from_this(), stream, msg = std::move(msg)]() mutable {
             Request req(std::move(msg));
-            Response res;
-            try {
-                res = (*self->handler_)(req);
-            } catch (...) {
-                // A throwing handler is a defect; the stream answers 500, the rest lives on.
-                res = Response::text(Status::internal_server_error, "Internal Server Error");
-            }
+            Response res = call_handler(*self->handler_, req);
             auto answer = [self, stream](Response done) {
                 net::post(self->socket_.get_executor(), [self, stream, done = std::move(done)]() mutable {
                     if (self->closed_) return;

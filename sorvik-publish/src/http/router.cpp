@@ -10,6 +10,14 @@
 
 namespace http {
 
+Response call_handler(const Handler& handler, Request& req) {
+    try {
+        return handler(req);
+    } catch (...) {
+        return Response::text(Status::internal_server_error, "Internal Server Error");
+    }
+}
+
 namespace {
 
 // Order of methods in an Allow header.

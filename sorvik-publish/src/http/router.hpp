@@ -21,6 +21,9 @@
 namespace http {
 
 using Handler = std::function<Response(Request&)>;
+// Runs `handler` on `req`. A throwing handler is a defect: the answer is a 500 and the
+// connection that serves it lives on.
+Response call_handler(const Handler& handler, Request& req);
 // A middleware answers through `next` (or not at all) and may amend the answer.
 using Middleware = std::function<Response(Request&, const Handler& next)>;
 
