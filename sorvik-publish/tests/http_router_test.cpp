@@ -1,6 +1,7 @@
 // Router matching, nesting, fallbacks, 405/HEAD, middleware scope, the language value and extractors.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,17 @@ TEST(HttpRouter, CapturedStateReachesHandlersOfNestedRouters) {
     Router r;
     r.nest("/in", std::move(inner));
     EXPECT_EQ(call(r, Verb::get, "/in/x").body, "shared");
+}
+
+TEST(HttpRouter, ThrowingHandlerAnswersInternalServerError) {
+    Request req(Verb::get, "/p");
+    http::Handler throws = [](Request&) -> Response { throw std::runtime_error("boom"); };
+    Response failed = http::call_handler(throws, req);
+    EXPECT_EQ(failed.status(), Status::internal_server_error);
+    EXPECT_EQ(failed.body_text(), "Internal Server Error");
+    Response fine = http::call_handler(tagged("ok"), req);
+    EXPECT_EQ(fine.status(), Status::ok);
+    EXPECT_EQ(fine.body_text(), "ok /p");
 }
 
 TEST(HttpRequest, QueryAndCookieExtraction) {
