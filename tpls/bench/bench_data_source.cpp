@@ -68,17 +68,20 @@ void BM_CachedRemoteCall(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedRemoteCall);
 
+// Writes about 1 MB of JSON records to "big.json" in the site's data source folder.
+void write_big_json(const fs::path& root) {
+    fs::create_directories(root / "_sorvik/_source");
+    std::ofstream out(root / "_sorvik/_source/big.json");
+    out << "[";
+    for (int i = 0; out.tellp() < 1'000'000; ++i)
+        out << (i ? "," : "") << R"({"id":)" << i << R"(,"title":"Item number )" << i
+            << R"(","price":)" << i * 0.25 << R"(,"tags":["a","b"],"ok":true})";
+    out << "]";
+}
+
 void BM_LocalJson1MB(benchmark::State& state) {
     const fs::path root = fs::temp_directory_path() / "sorvik-bench-ds";
-    fs::create_directories(root / "_sorvik/_source");
-    {
-        std::ofstream out(root / "_sorvik/_source/big.json");
-        out << "[";
-        for (int i = 0; out.tellp() < 1'000'000; ++i)
-            out << (i ? "," : "") << R"({"id":)" << i << R"(,"title":"Item number )" << i
-                << R"(","price":)" << i * 0.25 << R"(,"tags":["a","b"],"ok":true})";
-        out << "]";
-    }
+    write_big_json(root);
     tpls::FuncDataSource fn(context_at(root));
     temra::Args args;
     args.set("src", "big.json");
@@ -95,15 +98,7 @@ BENCHMARK(BM_LocalJson1MB)->Unit(benchmark::kMillisecond);
 // previous call's value (glibc pays most of that lazily, at the next large allocation).
 void BM_LocalJson1MBResultsKept(benchmark::State& state) {
     const fs::path root = fs::temp_directory_path() / "sorvik-bench-ds-kept";
-    fs::create_directories(root / "_sorvik/_source");
-    {
-        std::ofstream out(root / "_sorvik/_source/big.json");
-        out << "[";
-        for (int i = 0; out.tellp() < 1'000'000; ++i)
-            out << (i ? "," : "") << R"({"id":)" << i << R"(,"title":"Item number )" << i
-                << R"(","price":)" << i * 0.25 << R"(,"tags":["a","b"],"ok":true})";
-        out << "]";
-    }
+    write_big_json(root);
     tpls::FuncDataSource fn(context_at(root));
     temra::Args args;
     args.set("src", "big.json");
