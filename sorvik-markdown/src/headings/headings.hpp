@@ -25,7 +25,7 @@ std::string md_toc(const std::vector<HeadingMeta>& headings, std::uint64_t max_l
 
 // Replaces "<p>[TOC]</p>" by <div class="md-toc">...</div> (depth 3), then expands the
 // "sorvik::toc" macro paragraphs.
-void toc_transform2(std::vector<HeadingMeta> headings, std::string& html);
+void toc_transform2(const std::vector<HeadingMeta>& headings, std::string& html);
 
 namespace macros {
 // Expands "{{ sorvik::toc(level=N) }}" paragraphs (no wrapper division); unreadable

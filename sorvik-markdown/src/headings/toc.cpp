@@ -26,7 +26,7 @@ std::string md_toc(const std::vector<HeadingMeta>& headings, std::uint64_t max_l
     return out;
 }
 
-void toc_transform2(std::vector<HeadingMeta> headings, std::string& html) {
+void toc_transform2(const std::vector<HeadingMeta>& headings, std::string& html) {
     constexpr std::string_view kToc = "<p>[TOC]</p>";
     if (html.find(kToc) != std::string::npos) {
         std::string div = "<div class=\"md-toc\">" + cmark::render_plain_html(md_toc(headings, 3)) + "</div>";
