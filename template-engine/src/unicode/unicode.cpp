@@ -88,12 +88,6 @@ bool all_stand_alone(std::string_view s) {
 template <typename F>
 void each_boundary(std::string_view s, F&& f) {
     if (s.empty()) return;
-    if (!is_ascii(s) && all_stand_alone(s)) {
-        for (size_t i = decode(s, 0).len; i < s.size(); i += decode(s, i).len)
-            if (!f(i)) return;
-        f(s.size());
-        return;
-    }
     if (is_ascii(s)) {
         // ASCII: every byte is a grapheme except CR LF, which is one.
         for (size_t i = 1; i < s.size(); ++i) {
@@ -103,6 +97,13 @@ void each_boundary(std::string_view s, F&& f) {
         f(s.size());
         return;
     }
+    // One grapheme per character.
+    auto each_character = [&] {
+        for (size_t i = decode(s, 0).len; i < s.size(); i += decode(s, i).len)
+            if (!f(i)) return;
+        f(s.size());
+    };
+    if (all_stand_alone(s)) return each_character();
     UBreakIterator* bi = thread_grapheme_iterator();
     UErrorCode err = U_ZERO_ERROR;
     UText ut = UTEXT_INITIALIZER;
@@ -110,13 +111,8 @@ void each_boundary(std::string_view s, F&& f) {
     // The iterator keeps a shallow clone of the UText; it is re-targeted before next use.
     if (bi && U_SUCCESS(err)) ubrk_setUText(bi, &ut, &err);
     utext_close(&ut);
-    if (!bi || U_FAILURE(err)) {
-        // Without ICU's iterator fall back to one grapheme per character.
-        for (size_t i = decode(s, 0).len; i < s.size(); i += decode(s, i).len)
-            if (!f(i)) return;
-        f(s.size());
-        return;
-    }
+    // Without ICU's iterator fall back to one grapheme per character.
+    if (!bi || U_FAILURE(err)) return each_character();
     ubrk_first(bi);
     for (int32_t b = ubrk_next(bi); b != UBRK_DONE; b = ubrk_next(bi)) {
         if (!f(static_cast<size_t>(b))) break;
