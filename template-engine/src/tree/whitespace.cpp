@@ -1,25 +1,15 @@
 #include "template-engine/src/tree/whitespace.hpp"
 
-#include <unicode/utf8.h>
-
 #include <concepts>
 #include <type_traits>
 #include <variant>
+
+#include "template-engine/src/unicode/unicode.hpp"
 
 namespace temra::whitespace {
 namespace {
 
 using namespace temra::ast;
-
-bool is_white_space(UChar32 c) {
-    switch (c) {
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
 
 // Takes the last node off when it is a Text node: trims its end and puts it back unless
 // it became empty. Any other node stays.
@@ -27,7 +17,7 @@ void trim_last(NodeList& list) {
     if (list.empty()) return;
     auto* text = list.back().get_if<nodes::Text>();
     if (!text) return;
-    std::string_view trimmed = trim_end(text->text);
+    std::string_view trimmed = unicode::trim_end(text->text);
     if (trimmed.empty()) {
         list.pop_back();
     } else if (trimmed.size() != text->text.size()) {
@@ -50,33 +40,6 @@ struct Walk {
 };
 
 }  // namespace
-
-std::string_view trim_start(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        int32_t next = i;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !is_white_space(c)) break;
-        i = next;
-    }
-    return text.substr(i);
-}
-
-std::string_view trim_end(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t end = static_cast<int32_t>(text.size());
-    while (end > 0) {
-        int32_t prev = end;
-        UChar32 c;
-        U8_PREV(bytes, 0, prev, c);
-        if (c < 0 || !is_white_space(c)) break;
-        end = prev;
-    }
-    return text.substr(0, end);
-}
 
 namespace {
 
@@ -109,7 +72,7 @@ struct Visit {
         w.after_text = true;
         if (w.pending) {
             w.pending = false;
-            std::string_view trimmed = trim_start(n.text);
+            std::string_view trimmed = unicode::trim_start(n.text);
             if (trimmed.empty()) return Step::drop;
             if (trimmed.size() != n.text.size()) n.text = std::string(trimmed);
         }
@@ -127,8 +90,8 @@ struct Visit {
         bool start = n.start_ws.trim_after, end = n.end_ws.trim_before;
         if (start || end) {
             std::string_view t = n.text;
-            if (start) t = trim_start(t);
-            if (end) t = trim_end(t);
+            if (start) t = unicode::trim_start(t);
+            if (end) t = unicode::trim_end(t);
             n.text = std::string(t);
         }
         open = n.start_ws;

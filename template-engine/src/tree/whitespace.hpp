@@ -15,8 +15,4 @@ namespace temra::whitespace {
 // began with "{%-"). Never fails.
 ast::NodeList remove_whitespace(ast::NodeList nodes, std::optional<ast::WS> outer);
 
-// Trimming of the characters with the Unicode White_Space property.
-std::string_view trim_start(std::string_view text);
-std::string_view trim_end(std::string_view text);
-
 }  // namespace temra::whitespace

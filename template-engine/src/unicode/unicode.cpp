@@ -190,14 +190,19 @@ std::string_view trim_start(std::string_view s) {
     return s.substr(i);
 }
 
+// Walks back from the end, so a long text costs only its trailing whitespace; an
+// ill-formed sequence ends the walk as a non-whitespace character would.
 std::string_view trim_end(std::string_view s) {
-    size_t end = 0;  // end of the last non-whitespace character
-    for (size_t i = 0; i < s.size();) {
-        Decoded d = decode(s, i);
-        i += d.len;
-        if (!is_white_space(d.cp)) end = i;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    int32_t end = static_cast<int32_t>(s.size());
+    while (end > 0) {
+        int32_t prev = end;
+        UChar32 c;
+        U8_PREV(bytes, 0, prev, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = prev;
     }
-    return s.substr(0, end);
+    return s.substr(0, static_cast<size_t>(end));
 }
 
 std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
