@@ -210,17 +210,11 @@ std::string title_ascii(std::string_view s) {
     return out;
 }
 
-bool is_ascii_text(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 }  // namespace
 
 Result<Json> title(const Json& value, const Args&) {
     return on_string("title", value, [](std::string_view s) -> Result<Json> {
-        if (is_ascii_text(s)) return Json(title_ascii(s));
+        if (unicode::is_ascii(s)) return Json(title_ascii(s));
         static const size_t first = *WORDS_RE().group_index("first");
         static const size_t rest = *WORDS_RE().group_index("rest");
         return from_regex(WORDS_RE().replace_all(s, [](const regex::Captures& c, std::string& out) {

@@ -10,13 +10,14 @@
 #include <unicode/utf8.h>
 
 namespace temra::unicode {
-namespace {
 
 bool is_ascii(std::string_view s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
+
+namespace {
 
 // One root-locale case map for the process; the mapping calls only read it.
 const UCaseMap* case_map() {

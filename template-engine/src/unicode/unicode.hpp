@@ -14,6 +14,9 @@ namespace temra::unicode {
 
 // ---- characters ----------------------------------------------------------------
 
+// Whether every byte is below 0x80.
+bool is_ascii(std::string_view s);
+
 struct Decoded {
     char32_t cp;  // U+FFFD for an ill-formed sequence
     size_t len;   // bytes consumed, at least 1
