@@ -145,7 +145,6 @@ Result<Json> truncate(const Json& value, const Args& args) {
     std::uint64_t n = length->value_or(255);
     // No cut when the text has no more than n graphemes; the marker is then not added.
     // The first n graphemes are walked once, so long texts are not counted to their end.
-    if (n >= s->size()) return Json(*s);
     size_t keep = unicode::grapheme_prefix_bytes(*s, static_cast<size_t>(n));
     if (keep == s->size()) return Json(*s);
     std::string out;
