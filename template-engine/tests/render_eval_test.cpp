@@ -97,6 +97,48 @@ TEST(RenderEval, FiltersAndFunctionsGetThePageContext) {
     });
 }
 
+// A function that shares its results hands each render a value it then forgets: the
+// render must keep what it borrows alive to its end, read it wherever a call's value
+// goes, and let go of it afterwards.
+TEST(RenderEval, SharedFunctionResultsLiveForTheRender) {
+    struct Items final : Function {
+        mutable std::vector<std::weak_ptr<const Json>> given;
+        Result<Json> call(const Args& args) const override { return **call_shared(args); }
+        bool shares_result() const override { return true; }
+        Result<SharedJson> call_shared(const Args&) const override {
+            auto value = std::make_shared<const Json>(Json::parse(R"([{"n": "<a>"}, {"n": "b"}])"));
+            given.push_back(value);
+            return value;
+        }
+    };
+    const std::vector<Case> cases = {
+        {"{% for x in items() %}{{ x.n }},{% endfor %}", "{}", "&lt;a&gt;,b,"},
+        {"{% set xs = items() %}{% for x in xs %}{{ loop.index }}{{ x.n }}{% endfor %}{{ xs | length }}", "{}",
+         "1&lt;a&gt;2b2"},
+        {"{% set xs = items() %}{{ xs[1].n }}{{ value(v=xs) | length }}", "{}", "b2"},
+        {"{% if items() | length > 1 %}yes{% endif %}{{ items() | length * 2 }}", "{}", "yes4"},
+        {"{% for x in items() %}{{ x.n }}{% endfor %}{{ items() | length }} {{ alive() }}", "{}", "&lt;a&gt;b2 true"},
+        {"{{ 'x' ~ items() }}", "{}",
+         "ERR: Failed to render 't.html' | Tried to concat a value that is not a string or a number from function "
+         "call items"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto items = std::make_shared<Items>();
+        Temra t = test_set();
+        t.register_function("items", items);
+        t.register_function("alive", make_function([items](const Args&) -> Result<Json> {
+            bool all = !items->given.empty();
+            for (const auto& value : items->given) all = all && !value.expired();
+            return Json(all);
+        }));
+        ASSERT_TRUE(t.add_raw_template("t.html", c.source));
+        auto out = t.render("t.html", context_of(c.context));
+        EXPECT_EQ(out ? *out : "ERR: " + chain_text(out.error()), c.expected);
+        for (const auto& value : items->given) EXPECT_TRUE(value.expired());
+    }
+}
+
 TEST(RenderOutputText, InvalidUtf8FromAFilterFailsTheRender) {
     Temra t = test_set();
     t.register_filter("cut", make_filter([](const Json&, const Args&) -> Result<Json> { return Json("ok\xC3"); }));

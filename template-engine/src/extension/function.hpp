@@ -16,10 +16,23 @@ public:
     virtual ~SharedContext() = default;
 };
 
+// A value built once and handed to many renders; nobody changes it while it is shared.
+using SharedJson = std::shared_ptr<const Json>;
+
 class Function {
 public:
     virtual ~Function() = default;
     virtual Result<Json> call(const Args& args) const = 0;
+    // True when the function keeps its results and gives them out through call_shared:
+    // a render then reads the value in place, holding it until the render ends, instead
+    // of owning a copy.
+    virtual bool shares_result() const { return false; }
+    // The same value as call, shared; never null. By default a copy of call's result.
+    virtual Result<SharedJson> call_shared(const Args& args) const {
+        Result<Json> r = call(args);
+        if (!r) return std::unexpected(std::move(r.error()));
+        return std::make_shared<const Json>(std::move(*r));
+    }
     // True when the output must not be escaped again by automatic escaping.
     virtual bool is_safe() const { return false; }
     // An object shared with whoever holds the function; the engine never asks for it.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "template-engine/src/extension/args.hpp"
+#include "template-engine/src/extension/function.hpp"
 #include "template-engine/src/context.hpp"
 #include "template-engine/src/errors.hpp"
 #include "template-engine/src/renderer/call_stack.hpp"
@@ -62,6 +63,8 @@ public:
     Result<Val> get_default_value(const ast::Expr& expr);
     Result<Json> eval_filter(const Json& value, const ast::FunctionCall& call, bool& escape_mark);
     Result<Json> eval_temra_fn_call(const ast::FunctionCall& call, bool& escape_mark);
+    // The call's value: borrowed from the function when it shares its results, else owned.
+    Result<Val> eval_fn_call_val(const ast::FunctionCall& call, bool& escape_mark);
 
     // ---- conditions and arithmetic
     Result<bool> eval_as_bool(const ast::Expr& expr);
@@ -116,6 +119,8 @@ private:
     // The context entries whose names begin with "__", handed to every filter and
     // function call by reference.
     std::vector<std::pair<std::string_view, const Json*>> page_context_;
+    // Shared function results this render borrows from; kept alive until it ends.
+    std::vector<SharedJson> held_;
 };
 
 }  // namespace temra

@@ -151,11 +151,9 @@ Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool 
             value = Val::own(Json(std::move(*text)));
             break;
         }
-        case K::FunctionCall: {
-            auto r = TEMRA_TRY(eval_temra_fn_call(val.as_function_call(), mark));
-            value = Val::own(std::move(r));
+        case K::FunctionCall:
+            value = eval_fn_call_val(val.as_function_call(), mark);
             break;
-        }
         case K::Array: {
             Json::array_t items;
             items.reserve(val.as_array().size());
@@ -281,6 +279,12 @@ Result<Json> Processor::eval_filter(const Json& value, const ast::FunctionCall& 
 }
 
 Result<Json> Processor::eval_temra_fn_call(const ast::FunctionCall& call, bool& escape_mark) {
+    Result<Val> v = eval_fn_call_val(call, escape_mark);
+    if (!v) return std::unexpected(std::move(v.error()));
+    return std::move(*v).into_owned();
+}
+
+Result<Val> Processor::eval_fn_call_val(const ast::FunctionCall& call, bool& escape_mark) {
     if (Result<void> r = check_deadline(); !r) return std::unexpected(std::move(r.error()));
     const Function* fn = temra_.get_function(call.name);
     if (!fn) return std::unexpected(Error(error_kind::FunctionNotFound{call.name}));
@@ -288,9 +292,16 @@ Result<Json> Processor::eval_temra_fn_call(const ast::FunctionCall& call, bool& 
     bool failed_is_arg = false;
     Result<Args> args = build_args(call.args, failed_is_arg);
     if (!args) return std::unexpected(Error::call_function(call.name, std::move(args.error())));
+    if (fn->shares_result()) {
+        Result<SharedJson> shared = fn->call_shared(*args);
+        if (!shared) return std::unexpected(Error::call_function(call.name, std::move(shared.error())));
+        // A loop calls the same function again and again: hold each value once.
+        if (held_.empty() || held_.back() != *shared) held_.push_back(std::move(*shared));
+        return Val::borrow(*held_.back());
+    }
     Result<Json> r = fn->call(*args);
     if (!r) return std::unexpected(Error::call_function(call.name, std::move(r.error())));
-    return r;
+    return Val::own(std::move(*r));
 }
 
 }  // namespace temra
