@@ -2,13 +2,25 @@
 
 #include <sched.h>
 
-#include <atomic>
 #include <exception>
 
 namespace utils {
 
 namespace {
+
 std::atomic<Runtime*> g_main{nullptr};
+
+// Runs `io` until it is stopped; a handler that throws must not take the thread down.
+void run_until_stopped(boost::asio::io_context* io) {
+    for (;;) {
+        try {
+            io->run();
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 }  // namespace
 
 unsigned usable_cpus() {
@@ -25,19 +37,14 @@ Result<std::unique_ptr<Runtime>> Runtime::create(unsigned workers) {
     if (workers == 0) workers = usable_cpus();
     std::unique_ptr<Runtime> rt(new Runtime());
     rt->guard_.emplace(rt->io_.get_executor());
+    for (unsigned i = 0; i < workers; ++i) {
+        auto lane = std::make_unique<Lane>();
+        lane->guard.emplace(lane->io.get_executor());
+        rt->lanes_.push_back(std::move(lane));
+    }
     try {
-        for (unsigned i = 0; i < workers; ++i) {
-            rt->threads_.emplace_back([io = &rt->io_] {
-                for (;;) {
-                    try {
-                        io->run();
-                        return;
-                    } catch (const std::exception&) {
-                        // A handler that throws must not take the worker down; keep serving.
-                    }
-                }
-            });
-        }
+        for (unsigned i = 0; i < workers; ++i) rt->threads_.emplace_back(run_until_stopped, &rt->io_);
+        for (auto& lane : rt->lanes_) rt->threads_.emplace_back(run_until_stopped, &lane->io);
     } catch (const std::system_error& e) {
         rt->shutdown();
         return fail(e.what());
@@ -45,9 +52,17 @@ Result<std::unique_ptr<Runtime>> Runtime::create(unsigned workers) {
     return rt;
 }
 
+boost::asio::io_context& Runtime::next_connection_context() {
+    return lanes_[next_lane_.fetch_add(1, std::memory_order_relaxed) % lanes_.size()]->io;
+}
+
 void Runtime::shutdown() {
     guard_.reset();
     io_.stop();
+    for (auto& lane : lanes_) {
+        lane->guard.reset();
+        lane->io.stop();
+    }
     for (auto& t : threads_)
         if (t.joinable()) t.join();
     threads_.clear();

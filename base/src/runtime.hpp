@@ -1,10 +1,17 @@
 #pragma once
-// The process's asynchronous runtime: one io_context run by a pool of worker threads.
-// The main task runs on the main thread; connections, timers and reload tasks run on
-// the workers. A second, independent Runtime can be made for a server on its own thread.
+// The process's asynchronous runtime. Two kinds of io_context:
+//   - the task context, one io_context run by a pool of worker threads: timers, reload
+//     tasks and work spread over threads (the streams of an HTTP/2 connection);
+//   - connection contexts, one io_context per thread, each run by that thread alone: a
+//     connection placed on one reads, answers and times out on that thread, so its
+//     handlers take no strand or scheduler lock and never hop threads. Connections are
+//     spread over them in turn.
+// The main task runs on the main thread. A second, independent Runtime can be made for a
+// server on its own thread.
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -16,18 +23,31 @@ namespace utils {
 
 class Runtime {
 public:
-    // Starts `workers` threads (0: one per CPU the process may run on).
+    // Starts `workers` task threads and as many connection threads (0: one of each per
+    // CPU the process may run on).
     static Result<std::unique_ptr<Runtime>> create(unsigned workers = 0);
     ~Runtime();
 
+    // The task context.
     boost::asio::io_context& io() { return io_; }
-    // Stops the workers and joins them.
+    // The connection context for the next connection, in turn.
+    boost::asio::io_context& next_connection_context();
+    std::size_t connection_contexts() const { return lanes_.size(); }
+    // Stops all threads and joins them.
     void shutdown();
 
 private:
+    using Guard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+    struct Lane {
+        boost::asio::io_context io{1};
+        std::optional<Guard> guard;
+    };
+
     Runtime() = default;
     boost::asio::io_context io_;
-    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> guard_;
+    std::optional<Guard> guard_;
+    std::vector<std::unique_ptr<Lane>> lanes_;
+    std::atomic<std::size_t> next_lane_{0};
     std::vector<std::thread> threads_;
 };
 

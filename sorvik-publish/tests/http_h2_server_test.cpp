@@ -22,7 +22,7 @@ constexpr unsigned kWorkers = 4;
 // process ends.
 unsigned short start_server(http::Handler handler) {
     static utils::Runtime* rt = utils::Runtime::create(kWorkers).value().release();
-    auto listener = http::Listener::bind(rt->io(), http::parse_socket_addr("127.0.0.1:0").value());
+    auto listener = http::Listener::bind(*rt, http::parse_socket_addr("127.0.0.1:0").value());
     EXPECT_TRUE(listener.has_value());
     unsigned short port = listener->local_endpoint().port();
     std::thread([l = std::move(*listener), h = std::move(handler)]() mutable { (void)l.serve(std::move(h)); })

@@ -30,7 +30,7 @@ utils::Runtime& test_runtime() {
 // Binds on a free loopback port and serves `handler` from a thread of its own.
 unsigned short start_server(http::Handler handler) {
     auto ep = http::parse_socket_addr("127.0.0.1:0").value();
-    auto listener = http::Listener::bind(test_runtime().io(), ep);
+    auto listener = http::Listener::bind(test_runtime(), ep);
     EXPECT_TRUE(listener.has_value());
     unsigned short port = listener->local_endpoint().port();
     std::thread([l = std::move(*listener), h = std::move(handler)]() mutable { (void)l.serve(std::move(h)); })
@@ -61,10 +61,10 @@ TEST(HttpServer, KeepsConnectionAliveAndAnswersHeadWithoutBody) {
 
 TEST(HttpServer, BindFailureNamesTheAddress) {
     auto ep = http::parse_socket_addr("127.0.0.1:0").value();
-    auto first = http::Listener::bind(test_runtime().io(), ep);
+    auto first = http::Listener::bind(test_runtime(), ep);
     ASSERT_TRUE(first);
     auto taken = first->local_endpoint();
-    auto second = http::Listener::bind(test_runtime().io(), taken);
+    auto second = http::Listener::bind(test_runtime(), taken);
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().to_string(),
               "error binding to " + http::format_socket_addr(taken) + ": Address already in use");

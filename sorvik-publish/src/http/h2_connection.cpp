@@ -29,16 +29,12 @@ constexpr auto kGoawayGrace = std::chrono::seconds(5);
 
 class H2Connection : public std::enable_shared_from_this<H2Connection> {
 public:
-    H2Connection(tcp::socket socket, std::shared_ptr<const Handler> handler)
-        : socket_(std::move(socket)),
-          timer_(socket_.get_executor()),
-          workers_(static_cast<net::io_context&>(net::query(socket_.get_executor(), net::execution::context))
-                       .get_executor()),
-          handler_(std::move(handler)) {}
+    H2Connection(tcp::socket socket, std::shared_ptr<const Handler> handler, TaskExecutor tasks)
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), workers_(tasks), handler_(std::move(handler)) {}
 
     net::any_io_executor socket_executor() { return socket_.get_executor(); }
 
-    // Runs on the connection's strand.
+    // Runs on the connection's thread.
     void start(std::string received, std::optional<std::pair<Message, std::string>> upgrade) {
         auto on_request = [weak = weak_from_this()](std::int32_t stream, Message msg) {
             if (auto self = weak.lock()) self->run(stream, std::move(msg));
@@ -108,7 +104,7 @@ private:
         flush();
     }
 
-    // The handler runs on a worker; its answer comes back to the strand.
+    // The handler runs on a task thread; its answer comes back to the connection's thread.
     void run(std::int32_t stream, Message msg) {
         net::post(workers_, [self = shared_from_this(), stream, msg = std::move(msg)]() mutable {
             Request req(std::move(msg));
@@ -156,7 +152,7 @@ private:
 
     tcp::socket socket_;
     net::steady_timer timer_;
-    net::io_context::executor_type workers_;
+    TaskExecutor workers_;
     std::shared_ptr<const Handler> handler_;
     std::unique_ptr<h2::Session> session_;
     std::array<char, 16 * 1024> inbuf_{};
@@ -169,16 +165,17 @@ private:
 
 }  // namespace
 
-void start_h2_connection(tcp::socket socket, std::shared_ptr<const Handler> handler, std::string received) {
-    auto c = std::make_shared<H2Connection>(std::move(socket), std::move(handler));
+void start_h2_connection(tcp::socket socket, std::shared_ptr<const Handler> handler, TaskExecutor tasks,
+                         std::string received) {
+    auto c = std::make_shared<H2Connection>(std::move(socket), std::move(handler), tasks);
     net::dispatch(c->socket_executor(), [c, received = std::move(received)]() mutable {
         c->start(std::move(received), std::nullopt);
     });
 }
 
-void start_h2_upgrade(tcp::socket socket, std::shared_ptr<const Handler> handler, std::string received,
-                      Message request, std::string settings) {
-    auto c = std::make_shared<H2Connection>(std::move(socket), std::move(handler));
+void start_h2_upgrade(tcp::socket socket, std::shared_ptr<const Handler> handler, TaskExecutor tasks,
+                      std::string received, Message request, std::string settings) {
+    auto c = std::make_shared<H2Connection>(std::move(socket), std::move(handler), tasks);
     net::dispatch(c->socket_executor(), [c, received = std::move(received), request = std::move(request),
                                          settings = std::move(settings)]() mutable {
         c->start(std::move(received), std::make_pair(std::move(request), std::move(settings)));

@@ -1,7 +1,5 @@
 #include "sorvik-publish/src/http/server.hpp"
 
-#include <boost/asio/strand.hpp>
-
 #include <cerrno>
 #include <thread>
 
@@ -37,8 +35,8 @@ bool is_transient(const boost::system::error_code& ec) {
 
 }  // namespace
 
-utils::Result<Listener> Listener::bind(net::io_context& io, const tcp::endpoint& ep) {
-    auto acc = std::make_unique<tcp::acceptor>(io);
+utils::Result<Listener> Listener::bind(utils::Runtime& runtime, const tcp::endpoint& ep) {
+    auto acc = std::make_unique<tcp::acceptor>(runtime.io());
     boost::system::error_code ec;
     auto failed = [&] {
         return utils::fail(fmt::format("error binding to {}: {}", format_socket_addr(ep), ec.message()));
@@ -47,7 +45,7 @@ utils::Result<Listener> Listener::bind(net::io_context& io, const tcp::endpoint&
     acc->set_option(tcp::acceptor::reuse_address(true), ec);
     if (acc->bind(ep, ec)) return failed();
     if (acc->listen(net::socket_base::max_listen_connections, ec)) return failed();
-    return Listener(io, std::move(acc));
+    return Listener(runtime, std::move(acc));
 }
 
 tcp::endpoint Listener::local_endpoint() const {
@@ -57,8 +55,9 @@ tcp::endpoint Listener::local_endpoint() const {
 
 utils::Result<void> Listener::serve(Handler handler) {
     auto shared = std::make_shared<const Handler>(std::move(handler));
+    const auto tasks = runtime_->io().get_executor();
     for (;;) {
-        tcp::socket socket(net::make_strand(*io_));
+        tcp::socket socket(runtime_->next_connection_context());
         boost::system::error_code ec;
         acceptor_->accept(socket, ec);
         if (ec) {
@@ -70,7 +69,7 @@ utils::Result<void> Listener::serve(Handler handler) {
             continue;
         }
         socket.set_option(tcp::no_delay(true), ec);  // small answers must not wait for Nagle
-        start_connection(std::move(socket), shared);
+        start_connection(std::move(socket), shared, tasks);
     }
 }
 

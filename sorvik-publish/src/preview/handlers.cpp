@@ -47,7 +47,7 @@ utils::Result<void> serve_router(utils::Runtime* runtime, std::string_view liste
                                  std::function<void()> on_bound) {
     auto endpoint = TRY_CTX(http::parse_socket_addr(listen), "invalid listen addr");
     if (!runtime) return utils::fail("the runtime is not running");
-    auto listener = TRY(http::Listener::bind(runtime->io(), endpoint));
+    auto listener = TRY(http::Listener::bind(*runtime, endpoint));
     if (on_bound) on_bound();
     return listener.serve(std::move(router).into_handler());
 }
