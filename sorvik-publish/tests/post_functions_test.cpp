@@ -80,6 +80,37 @@ TEST_F(PostFunctionsTest, PostsSelectsWithTheArgumentsThatReadAndIgnoresTheRest)
     EXPECT_EQ(posts_.call(args_of({}))->size(), 3u);
 }
 
+// One collection builds each selection's array once and shares it with every render;
+// the next load starts afresh, and a render still holding the old array keeps it whole.
+TEST_F(PostFunctionsTest, PostsSharesEachSelectionUntilTheNextLoad) {
+    ASSERT_TRUE(posts_.shares_result());
+    publish();
+    auto all = *posts_.call_shared(args_of({}));
+    EXPECT_EQ(*posts_.call_shared(args_of({})), all);
+    EXPECT_EQ(*posts_.call(args_of({})), *all);
+    auto docs = *posts_.call_shared(args_of({{"dir", "/docs"}}));
+    EXPECT_NE(docs, all);
+    EXPECT_EQ(paths_of(*docs), (std::vector<std::string>{"/docs/docs.md"}));
+    EXPECT_EQ(*posts_.call_shared(args_of({{"dir", "/docs"}})), docs);
+
+    post("docs/docs.md", "---\ntitle: Docs again\n---\n");
+    publish();
+    auto reloaded = *posts_.call_shared(args_of({{"dir", "/docs"}}));
+    EXPECT_NE(reloaded, docs);
+    EXPECT_EQ((*reloaded)[0]["title"], "Docs again");
+    EXPECT_EQ((*docs)[0]["title"], "Docs");
+
+    // Selections past the collection's budget are built for each call and not kept, so
+    // arguments from outside cannot grow the memory without end.
+    const size_t records = tpl_extend::POSTS.load()->items().size();
+    const size_t budget = records * tpl_extend::PostsJson::kBudgetPerRecord + tpl_extend::PostsJson::kBudgetBase;
+    auto nowhere = [&](size_t i) { return *posts_.call_shared(args_of({{"dir", "/nowhere" + std::to_string(i)}})); };
+    for (size_t i = 0; i < budget; ++i) EXPECT_EQ(nowhere(i)->size(), 0u);
+    EXPECT_EQ(nowhere(0), nowhere(0));
+    EXPECT_NE(nowhere(budget), nowhere(budget));
+    EXPECT_EQ(*nowhere(budget), Json::array());
+}
+
 TEST_F(PostFunctionsTest, TagSetHoldsEveryTagOnce) {
     publish();
     auto tags = tags_.call(args_of({}))->get<std::vector<std::string>>();

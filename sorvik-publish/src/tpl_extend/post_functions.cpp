@@ -133,7 +133,9 @@ temra::Result<Json> fetch_post_item(const temra::Args& args, bool with_content) 
     return r;
 }
 
-temra::Result<Json> FuncPosts::call(const temra::Args& args) const {
+temra::Result<Json> FuncPosts::call(const temra::Args& args) const { return **call_shared(args); }
+
+temra::Result<temra::SharedJson> FuncPosts::call_shared(const temra::Args& args) const {
     std::optional<std::string> dir;
     if (const Json* d = args.get("dir"); d && d->is_string()) dir = d->get<std::string>();
     std::optional<std::vector<std::string>> tags;
@@ -152,10 +154,11 @@ temra::Result<Json> FuncPosts::call(const temra::Args& args) const {
     bool recursive = false;
     if (const Json* r = args.get("recursive"); r && r->is_boolean()) recursive = r->get<bool>();
     auto posts = POSTS.load();
-    Json out = Json::array();
-    if (!posts) return out;
-    for (const PostItem* post : posts->pick_items(dir, tags, include_drafts(), recursive)) out.push_back(post->to_json());
-    return out;
+    if (!posts) {
+        static const temra::SharedJson none = std::make_shared<const Json>(Json::array());
+        return none;
+    }
+    return posts->pick_json(dir, tags, include_drafts(), recursive);
 }
 
 temra::Result<Json> FuncPostsTagSet::call(const temra::Args&) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The template functions through which a theme reads the posts: `posts`,
 // `posts_tag_set`, `post_meta`, `post_detail` and `post_exist`. Each call takes its
-// own snapshot of POSTS and hands out independent copies.
+// own snapshot of POSTS; `posts` shares the collection's arrays with the render, the
+// others hand out independent copies.
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ class FuncPosts final : public temra::Function {
 public:
     temra::Result<temra::Json> call(const temra::Args& args) const override;
     bool is_safe() const override { return true; }
+    bool shares_result() const override { return true; }
+    temra::Result<temra::SharedJson> call_shared(const temra::Args& args) const override;
 };
 
 class FuncPostsTagSet final : public temra::Function {

@@ -10,6 +10,7 @@
 #include "base/src/error.hpp"
 #include "base/src/slot.hpp"
 #include "sorvik-publish/src/tpl_extend/post_item.hpp"
+#include "sorvik-publish/src/tpl_extend/posts_json.hpp"
 
 namespace tpl_extend {
 
@@ -34,6 +35,10 @@ public:
     std::vector<const PostItem*> pick_items(const std::optional<std::string>& dir,
                                             const std::optional<std::vector<std::string>>& tags, bool include_drafts,
                                             bool recursive) const;
+    // The same selection as the array of post objects templates see, built once per
+    // collection and selection and then shared.
+    SharedJson pick_json(const std::optional<std::string>& dir, const std::optional<std::vector<std::string>>& tags,
+                         bool include_drafts, bool recursive) const;
     // The first record whose path is `path`; a path ending in "/" also finds the
     // directory's file named after it, or its index post (slug "index").
     const PostItem* search_by_path(std::string_view path) const;
@@ -49,6 +54,7 @@ private:
     // directory, so a page render finds its post without walking the collection.
     std::unordered_map<std::string, std::size_t> first_by_path_;
     std::unordered_map<std::string, std::size_t> first_index_by_dir_;
+    PostsJson json_;
 };
 
 // The current collection; unset until the first successful load.

@@ -30,7 +30,7 @@ bool in_dir(const PostItem& post, const std::string& d1, std::string_view d0, bo
 
 }  // namespace
 
-Posts::Posts(std::vector<PostItem> items) : items_(std::move(items)) {
+Posts::Posts(std::vector<PostItem> items) : items_(std::move(items)), json_(items_.size()) {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         first_by_path_.try_emplace(items_[i].path, i);
         if (items_[i].slug == "index") first_index_by_dir_.try_emplace(items_[i].dir, i);
@@ -71,6 +71,17 @@ std::vector<const PostItem*> Posts::pick_items(const std::optional<std::string>&
         return a->date > b->date;
     });
     return picked;
+}
+
+SharedJson Posts::pick_json(const std::optional<std::string>& dir, const std::optional<std::vector<std::string>>& tags,
+                            bool include_drafts, bool recursive) const {
+    return json_.get(PostsSelection(dir, tags, include_drafts, recursive), [&] {
+        nlohmann::json::array_t out;
+        auto picked = pick_items(dir, tags, include_drafts, recursive);
+        out.reserve(picked.size());
+        for (const PostItem* post : picked) out.push_back(post->to_json());
+        return nlohmann::json(std::move(out));
+    });
 }
 
 const PostItem* Posts::search_by_path(std::string_view path) const {
