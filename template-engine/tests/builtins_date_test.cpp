@@ -79,6 +79,20 @@ TEST(BuiltinDateFilter, NaiveAndDateOnlyStrings) {
     });
 }
 
+// Each thread keeps its last compiled pattern: repeats, switches and failures between
+// them give what a fresh compile gives.
+TEST(BuiltinDateFilter, PatternsInTurn) {
+    run({
+        {"0", R"({"format": "%d.%m"})", "01.01"},
+        {"86400", R"({"format": "%d.%m"})", "02.01"},
+        {"0", R"({"format": "%d.%m%Q"})", "error: Invalid date format `%d.%m%Q`"},
+        {"86400", R"({"format": "%d.%m"})", "02.01"},
+        {"86400", R"({"format": "%d.%m "})", "02.01 "},
+        {"86400", "{}", "1970-01-02"},
+        {"86400", R"({"format": "%d.%m"})", "02.01"},
+    });
+}
+
 TEST(BuiltinDateFilter, ArgumentAndValueErrorsInOrder) {
     run({
         {"0", R"({"format": 1})",

@@ -199,7 +199,7 @@ temra::Result<Json> FuncPageQuery::call(const temra::Args& args) const {
 temra::Result<Json> date(const Json& value, const temra::Args& args) {
     if (args.contains("timezone")) return temra::builtins::filters::common::date(value, args);
     temra::Args with_zone = args;
-    with_zone.set("timezone", config::get_timezone());
+    with_zone.set_view("timezone", config::get_timezone());
     return temra::builtins::filters::common::date(value, with_zone);
 }
 

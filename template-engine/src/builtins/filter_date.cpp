@@ -1,15 +1,32 @@
 #include "template-engine/src/builtins/filter_date.hpp"
 
+#include <optional>
+
 #include "template-engine/src/date/format_date.hpp"
 #include "template-engine/src/try.hpp"
 
 namespace temra::builtins::filters::common {
 
+namespace {
+
+// A page formats its dates with one pattern or two: each thread keeps the last pattern
+// it compiled. Invalid patterns are not kept; they fail the same way each time.
+Result<const temra::date::Format*> compiled_format(std::string_view text) {
+    thread_local std::optional<temra::date::Format> last;
+    if (last && last->pattern() == text) return &*last;
+    auto pattern = temra::date::parse_format(text);
+    if (!pattern) return std::unexpected(Error::msg(pattern.error()));
+    last = std::move(*pattern);
+    return &*last;
+}
+
+}  // namespace
+
 Result<Json> date(const Json& value, const Args& args) {
     auto format_arg = opt_string_arg("date", args, "format");
     if (!format_arg) return std::unexpected(std::move(format_arg.error()));
-    auto pattern = temra::date::parse_format(format_arg->value_or(temra::date::kDefaultFormat));
-    if (!pattern) return std::unexpected(Error::msg(pattern.error()));
+    auto pattern = compiled_format(format_arg->value_or(temra::date::kDefaultFormat));
+    if (!pattern) return std::unexpected(std::move(pattern.error()));
 
     auto timezone_arg = TEMRA_TRY(opt_string_arg("date", args, "timezone"));
     const ::date::time_zone* zone = nullptr;
@@ -32,7 +49,7 @@ Result<Json> date(const Json& value, const Args& args) {
 
     auto when = temra::date::read_input(input, zone);
     if (!when) return std::unexpected(Error::msg(when.error()));
-    auto text = temra::date::format(*when, *pattern);
+    auto text = temra::date::format(*when, **pattern);
     if (!text) return std::unexpected(Error::msg(text.error()));
     return Json(std::move(*text));
 }
