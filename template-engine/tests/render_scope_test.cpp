@@ -140,5 +140,32 @@ TEST(RenderScopes, SetAndSetGlobal) {
     EXPECT_EQ(render(tpls, "ctx", R"({"v": 1})"), "2");
 }
 
+// Lookups lend what a frame holds instead of copying it; whatever outlives the
+// evaluation (an assignment, a loop container) must take its own copy, or it would read
+// a value that was replaced or died with its loop.
+TEST(RenderScopes, KeptValuesOutliveTheirSource) {
+    run_cases(
+        {
+            {"{% set a = [1, 2] %}{% set b = a %}{% set a = 3 %}{{ b }}{{ a }}", "{}", "[1, 2]3"},
+            {"{% set o = value(v=obj) %}{% set n = o.inner %}{% set o = 1 %}{{ n.k }}{{ o }}",
+             R"({"obj": {"inner": {"k": "kept"}}})", "kept1"},
+            {"{% for x in value(v=xs) %}{% set_global last = x %}{% endfor %}{{ last }}", R"({"xs": [[1], [2]]})",
+             "[2]"},
+            {"{% for x in value(v=xs) %}{% set_global seen = x %}{% endfor %}{{ seen.a }}",
+             R"({"xs": [{"a": 1}, {"a": 2}]})", "2"},
+            {"{% set xs = [1, 2, 3] %}{% for x in xs %}{% set_global xs = 0 %}{{ x }}{% endfor %}{{ xs }}", "{}",
+             "1230"},
+            {"{% set a = ['x'] %}{% for i in [1, 2] %}{% set a = [a, i] %}{{ a }};{% endfor %}{{ a }}", "{}",
+             "[[x], 1];[[x], 2];[x]"},
+        },
+        "t.txt");
+    // A macro argument lent from the caller's frame, then replaced inside the macro.
+    Templates tpls = {
+        {"m", "{% macro m(v) %}{{ v }}{% set v = 'new' %}{{ v }}{% endmacro %}"},
+        {"t", "{% import 'm' as m %}{% set a = ['old'] %}{{ m::m(v=a) }}{{ a }}"},
+    };
+    EXPECT_EQ(render(tpls, "t"), "[old]new[old]");
+}
+
 }  // namespace
 }  // namespace temra::render_test

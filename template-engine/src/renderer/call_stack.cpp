@@ -130,6 +130,7 @@ bool CallStack::lookup(std::string_view name, size_t dot, Val& out) const {
 }
 
 void CallStack::add_assignment(std::string_view name, bool global, Val value) {
+    if (value.lent()) defect("a lent value assigned to a variable");
     if (!global) {
         top().set_variable(name, std::move(value));
         return;

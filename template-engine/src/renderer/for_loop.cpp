@@ -12,6 +12,7 @@ ForLoop ForLoop::from_array(std::string_view value_name, Val container) {
     ForLoop l;
     l.value_name = value_name;
     l.kind_ = Kind::Array;
+    if (container.lent()) defect("a loop over a lent container");
     l.container_ = std::move(container);
     if (!l.container_->is_array()) defect("for loop container is not an array");
     l.len_ = l.container_->size();
@@ -22,6 +23,7 @@ ForLoop ForLoop::from_string(std::string_view value_name, Val container) {
     ForLoop l;
     l.value_name = value_name;
     l.kind_ = Kind::String;
+    if (container.lent()) defect("a loop over a lent container");
     l.container_ = std::move(container);
     const auto* s = l.container_->get_ptr<const Json::string_t*>();
     if (!s) defect("for loop container is not a string");
@@ -35,6 +37,7 @@ ForLoop ForLoop::from_object(std::string_view key_name, std::string_view value_n
     l.key_name = key_name;
     l.value_name = value_name;
     l.kind_ = Kind::Object;
+    if (container.lent()) defect("a loop over a lent container");
     l.container_ = std::move(container);
     const auto* obj = l.container_->get_ptr<const Json::object_t*>();
     if (!obj) defect("for loop container is not an object");
@@ -54,14 +57,14 @@ Val ForLoop::current_value() const {
     switch (kind_) {
         case Kind::Array: {
             const Json& item = (*container_->get_ptr<const Json::array_t*>())[current];
-            return container_.borrowed() ? Val::borrow(item) : Val::own(item);
+            return container_.view().part(item);
         }
         case Kind::String: {
             const std::string& s = *container_->get_ptr<const Json::string_t*>();
             return Val::own(Json(s.substr(bounds_[current], bounds_[current + 1] - bounds_[current])));
         }
         case Kind::Object:
-            return container_.borrowed() ? Val::borrow(member_->second) : Val::own(member_->second);
+            return container_.view().part(member_->second);
     }
     defect("for loop kind");
 }

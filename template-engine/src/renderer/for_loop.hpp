@@ -21,8 +21,8 @@ public:
     static ForLoop from_object(std::string_view key_name, std::string_view value_name, Val container);
 
     size_t len() const { return len_; }
-    // The current item: borrowed when the container is borrowed, else a copy (strings
-    // always give an owned cluster).
+    // The current item: borrowed when the container is borrowed, else lent from the
+    // container this loop owns (strings always give an owned cluster).
     Val current_value() const;
     // The current member's key (object loops only).
     std::string_view current_key() const;

@@ -59,7 +59,7 @@ Result<void> Processor::render_node(const ast::Node& node, std::string& out) {
         case ast::NodeKind::SetTag: {
             const ast::Assignment& a = node.as<n::SetTag>().assignment;
             auto v = TEMRA_TRY(eval_no_escape(a.value));
-            call_stack_.add_assignment(a.key, a.global, std::move(v));
+            call_stack_.add_assignment(a.key, a.global, std::move(v).keep());
             return {};
         }
         case ast::NodeKind::If: {
@@ -114,6 +114,9 @@ Result<void> Processor::render_for_loop(const ast::Forloop& loop, std::string& o
     Result<Val> container = eval_no_escape(loop.container);
     if (!container) return std::unexpected(std::move(container.error()));
 
+    // The loop keeps its container for all its iterations, while the body may assign to
+    // the variable a lent container came from.
+    *container = std::move(*container).keep();
     std::optional<ForLoop> state;
     const Json& c = container->get();
     if (c.is_string() || c.is_array()) {

@@ -56,7 +56,7 @@ std::optional<Val> value_by_pointer(std::string_view tail, const Val& value) {
 bool value_by_pointer(std::string_view tail, const Val& value, Val& out) {
     const Json* part = resolve_dotted(value.get(), tail);
     if (!part) return false;
-    out = value.borrowed() ? Val::borrow(*part) : Val::own(*part);
+    out = value.part(*part);
     return true;
 }
 
@@ -82,11 +82,12 @@ bool StackFrame::find_value(std::string_view n, size_t dot, Val& out) const {
 
     if (!variables.empty()) {
         if (const Val* v = variable(head)) {
+            // Owned variables are lent: a lookup never copies what the frame holds.
             if (dot == std::string_view::npos) {
-                out = v->share();
+                out = v->view();
                 return true;
             }
-            if (value_by_pointer(tail, *v, out)) return true;
+            if (value_by_pointer(tail, v->view(), out)) return true;
         }
     }
     if (!for_loop) return false;

@@ -51,8 +51,8 @@ inline bool needs_pointer(std::string_view path) {
     return false;
 }
 
-// A dotted tail resolved inside a value: borrowed part of a borrowed value, a copy of
-// the part of an owned one.
+// A dotted tail resolved inside a value: borrowed part of a borrowed value, lent part
+// of a lent one, a copy of the part of an owned one.
 std::optional<Val> value_by_pointer(std::string_view tail, const Val& value);
 bool value_by_pointer(std::string_view tail, const Val& value, Val& out);
 // The same on a plain value; the result points into `root`.
