@@ -3,6 +3,7 @@
 // renderer need without walking the tree again (macros, macro imports, parent, blocks).
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ struct Template {
     // Filled by the template set.
     std::vector<std::string> ancestors;
     std::unordered_map<std::string, std::vector<std::pair<std::string, ast::Block>>> block_chains;
+    // The registry stamp of the set at which the calls of all the above were last bound
+    // (0: never); see bind_calls.hpp.
+    std::uint64_t calls_bound_at = 0;
     // Written by renders, which may run at once on a shared set.
     OutputSizeHint output_size;
 

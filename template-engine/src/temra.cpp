@@ -1,7 +1,10 @@
 #include "template-engine/src/temra.hpp"
 
+#include <atomic>
+
 #include <fmt/format.h>
 
+#include "template-engine/src/bind_calls.hpp"
 #include "template-engine/src/builtins/register_builtins.hpp"
 #include "template-engine/src/renderer/renderer.hpp"
 #include "template-engine/src/utils.hpp"
@@ -10,9 +13,15 @@ namespace temra {
 
 namespace {
 constexpr std::string_view kOneOffName = "__temra_one_off";
-}
 
-Temra::Temra() : autoescape_suffixes_{".html", ".htm", ".xml"}, escape_fn_(&escape_html) {}
+std::uint64_t next_registry_stamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace
+
+Temra::Temra()
+    : autoescape_suffixes_{".html", ".htm", ".xml"}, escape_fn_(&escape_html), registry_stamp_(next_registry_stamp()) {}
 
 Temra Temra::default_() {
     Temra t;
@@ -22,11 +31,28 @@ Temra Temra::default_() {
     return t;
 }
 
-void Temra::register_filter(std::string name, FilterPtr filter) { filters_.insert_or_assign(std::move(name), std::move(filter)); }
+void Temra::register_filter(std::string name, FilterPtr filter) {
+    filters_.insert_or_assign(std::move(name), std::move(filter));
+    registry_changed();
+}
 void Temra::register_function(std::string name, FunctionPtr function) {
     functions_.insert_or_assign(std::move(name), std::move(function));
+    registry_changed();
 }
-void Temra::register_test(std::string name, TestPtr test) { testers_.insert_or_assign(std::move(name), std::move(test)); }
+void Temra::register_test(std::string name, TestPtr test) {
+    testers_.insert_or_assign(std::move(name), std::move(test));
+    registry_changed();
+}
+
+void Temra::registry_changed() {
+    registry_stamp_ = next_registry_stamp();
+    bind_templates();
+}
+
+void Temra::bind_templates() {
+    for (auto& [name, tpl] : templates_)
+        if (tpl.calls_bound_at != registry_stamp_) bind_calls(tpl, *this);
+}
 
 Result<void> Temra::add_parsed(std::string_view name, std::string_view source) {
     Result<Template> tpl = Template::new_(name, std::nullopt, source);
@@ -36,6 +62,8 @@ Result<void> Temra::add_parsed(std::string_view name, std::string_view source) {
 }
 
 Result<void> Temra::finish_adding() {
+    // Bound first: the chains copy the blocks of their ancestors with their bindings.
+    bind_templates();
     if (Result<void> r = build_inheritance_chains(); !r) return r;
     return check_macro_files();
 }
@@ -114,6 +142,7 @@ Result<void> Temra::extend(const Temra& other) {
         if (!testers_.contains(name)) testers_.emplace(name, t);
     for (const auto& [name, f] : other.functions_)
         if (!functions_.contains(name)) functions_.emplace(name, f);
+    registry_stamp_ = next_registry_stamp();
     return finish_adding();
 }
 

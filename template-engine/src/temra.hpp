@@ -6,6 +6,7 @@
 // renders may run over it at once on different threads. Changing a set needs exclusive
 // use; the system builds a new set and publishes it whole.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,6 +92,10 @@ public:
     const NameMap<TestPtr>& testers() const { return testers_; }
     const NameMap<FunctionPtr>& functions() const { return functions_; }
 
+    // Changes whenever a filter, test or function enters the set; a call bound at this
+    // stamp may use its binding instead of a lookup by name.
+    std::uint64_t registry_stamp() const { return registry_stamp_; }
+
     const std::vector<std::string>& autoescape_suffixes() const { return autoescape_suffixes_; }
     void set_autoescape_suffixes(std::vector<std::string> suffixes) { autoescape_suffixes_ = std::move(suffixes); }
     EscapeFn escape_fn() const { return escape_fn_; }
@@ -106,6 +111,10 @@ public:
 private:
     Result<void> add_parsed(std::string_view name, std::string_view source);
     Result<void> finish_adding();
+    // A new registry stamp, then every template bound again.
+    void registry_changed();
+    // Binds the templates not bound at the current stamp.
+    void bind_templates();
 
     NameMap<Template> templates_;
     NameMap<FilterPtr> filters_;
@@ -114,6 +123,8 @@ private:
     std::vector<std::string> autoescape_suffixes_;
     EscapeFn escape_fn_;
     std::chrono::milliseconds time_limit_ = kRenderTimeLimit;
+    // Unique among all sets' registries; copies share it until either changes.
+    std::uint64_t registry_stamp_;
 };
 
 }  // namespace temra

@@ -111,6 +111,72 @@ TEST(RenderSet, ExtendKeepsOwnNamesAndSharesObjects) {
     EXPECT_EQ(broken.render("c", Context()).error().display(), "Template 'missing' not found");
 }
 
+// Calls find their filter, function or test without a lookup by name once the set has
+// loaded them; what they find must follow every later registration, copy and merge, and
+// a name held as a filter, a function and a test at once must reach the right one in
+// every place a call can stand.
+TEST(RenderSet, CallsFollowTheRegistry) {
+    auto filter = [](std::string text) {
+        return make_filter([text](const Json& v, const Args& a) -> Result<Json> {
+            const Json* arg = a.get("a");
+            return Json(text + "(" + (v.is_string() ? v.get<std::string>() : v.dump()) +
+                        (arg ? "," + arg->dump() : std::string()) + ")");
+        });
+    };
+    auto function = [](std::string text) {
+        return make_function([text](const Args&) -> Result<Json> { return Json(text); });
+    };
+    auto test = [](bool result) {
+        return make_test([result](const Json*, const ArgList&) -> Result<bool> { return result; });
+    };
+    const Templates templates{
+        {"macros", "{% macro m(x=1) %}<{{ x | f }}>{% endmacro m %}"},
+        {"base", "[{% block b %}base{% endblock b %}]"},
+        {"page",
+         "{% import 'macros' as ms %}{% extends 'base' %}{% block b %}{{ 'v' | f(a=2) }} {{ f() }} {{ 'c' ~ f() }} "
+         "{% filter f %}body{% endfilter %} {% if x is f(3) %}yes{% else %}no{% endif %} {{ ms::m() }} "
+         "{{ [1 | f] | f }}{% endblock b %}"}};
+
+    auto page = [](const Temra& t) {
+        Result<std::string> r = t.render("page", Context());
+        return r ? *r : chain_text(r.error());
+    };
+    Temra set;
+    set.register_filter("f", filter("F"));
+    set.register_function("f", function("fn"));
+    set.register_test("f", test(true));
+    ASSERT_TRUE(set.add_raw_templates(templates));
+    EXPECT_EQ(page(set), "[F(v,2) fn cfn F(body) yes <F(1)> F([\"F(1)\"])]");
+
+    // Registered after loading: the templates follow.
+    Temra copy = set.clone();
+    set.register_filter("f", filter("G"));
+    set.register_function("f", function("gn"));
+    set.register_test("f", test(false));
+    EXPECT_EQ(page(set), "[G(v,2) gn cgn G(body) no <G(1)> G([\"G(1)\"])]");
+    EXPECT_EQ(page(copy), "[F(v,2) fn cfn F(body) yes <F(1)> F([\"F(1)\"])]");
+
+    // Merged into a set that holds other callables of those names: that set's win.
+    Temra overlay;
+    overlay.register_filter("f", filter("H"));
+    ASSERT_TRUE(overlay.extend(copy));
+    EXPECT_EQ(page(overlay), "[H(v,2) fn cfn H(body) yes <H(1)> H([\"H(1)\"])]");
+
+    // A call of a name the set does not hold fails when it renders, and works once the
+    // name is registered.
+    Temra bare;
+    ASSERT_TRUE(bare.add_raw_template("t", "{{ 1 | late }}{{ later() }}{% if x is latest %}!{% endif %}"));
+    EXPECT_EQ(chain_text(bare.render("t", Context()).error()), "Failed to render 't' | Filter 'late' not found");
+    bare.register_filter("late", filter("L"));
+    EXPECT_EQ(chain_text(bare.render("t", Context()).error()), "Failed to render 't' | Function 'later' not found");
+    bare.register_function("later", function("ln"));
+    EXPECT_EQ(chain_text(bare.render("t", Context()).error()), "Failed to render 't' | Test 'latest' not found");
+    bare.register_test("latest", test(true));
+    Result<std::string> done = bare.render("t", Context());
+    ASSERT_TRUE(done) << chain_text(done.error());
+    EXPECT_EQ(*done, "L(1)ln!");
+}
+
 TEST(RenderSet, ConcurrentRendersShareOneSet) {
     Temra t = test_set();
     ASSERT_TRUE(t.add_raw_templates(Templates{

@@ -98,6 +98,15 @@ public:
     // Name and value must outlive the call.
     void set_ref(std::string_view name, const Json& value) { slot(name).value_ = Val::borrow(value); }
 
+    // Empties the list and keeps its room, so that the caller can fill it again without
+    // allocating.
+    void clear() {
+        for (size_t i = 0; i < size_ && i < kInline; ++i) inline_[i].value_ = Val();
+        size_ = 0;
+        more_.clear();
+        names_.clear();
+    }
+
 private:
     static constexpr size_t kInline = 6;
 

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "template-engine/src/extension/args.hpp"
+#include "template-engine/src/extension/filter.hpp"
 #include "template-engine/src/extension/function.hpp"
+#include "template-engine/src/extension/test.hpp"
+#include "template-engine/src/renderer/args_pool.hpp"
 #include "template-engine/src/context.hpp"
 #include "template-engine/src/errors.hpp"
 #include "template-engine/src/renderer/call_stack.hpp"
@@ -82,7 +85,12 @@ private:
     Result<Val> eval_no_escape(const ast::Expr& expr);
     Result<Val> eval_ident(const ast::Expr& expr, bool& mark, bool& done);
     Result<Val> eval_string_concat(const ast::StringConcat& concat, bool& mark);
-    Result<Args> build_args(const ast::ArgMap& args, bool& failed_is_arg);
+    Result<void> build_args(const ast::ArgMap& call_args, Args& args);
+    // The callable of a call: its binding where it is bound to this set as it is now,
+    // else the lookup by name; nullptr when the set has none of that name.
+    const Filter* find_filter(const ast::FunctionCall& call) const;
+    const Function* find_function(const ast::FunctionCall& call) const;
+    const Test* find_test(const ast::Test& test) const;
     Result<bool> eval_logic(const ast::LogicExpr& logic);
     void write_escaped(std::string& out, const Json& value, bool escape) const;
 
@@ -121,6 +129,7 @@ private:
     std::vector<std::pair<std::string_view, const Json*>> page_context_;
     // Shared function results this render borrows from; kept alive until it ends.
     std::vector<SharedJson> held_;
+    ArgsPool args_pool_;
 };
 
 }  // namespace temra

@@ -101,17 +101,17 @@ Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool 
     const ast::ExprVal& val = expr.val;
     switch (val.kind()) {
         case K::String:
-            value = Val::own(Json(val.as_string()));
+            value = expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(Json(val.as_string()));
             mark = true;
             break;
         case K::Int:
-            value = Val::own(value::make_integer(val.as_int()));
+            value = expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(value::make_integer(val.as_int()));
             break;
         case K::Float:
-            value = Val::own(Json(val.as_float()));
+            value = expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(Json(val.as_float()));
             break;
         case K::Bool:
-            value = Val::own(Json(val.as_bool()));
+            value = expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(Json(val.as_bool()));
             break;
         case K::Ident: {
             bool done = false;
@@ -247,15 +247,16 @@ Result<Val> Processor::eval_string_concat(const ast::StringConcat& concat, bool&
     return Val::own(Json(std::move(out)));
 }
 
-// Evaluated explicit arguments, then the page context's "__" entries over them.
-Result<Args> Processor::build_args(const ast::ArgMap& call_args, bool& failed_is_arg) {
-    Args args;
+// Evaluated explicit arguments, then the page context's "__" entries over them. Literal
+// arguments are lent from the tree.
+Result<void> Processor::build_args(const ast::ArgMap& call_args, Args& args) {
     for (const auto& [name, expr] : call_args) {
-        Result<Val> v = eval_no_escape(expr);
-        if (!v) {
-            failed_is_arg = true;
-            return std::unexpected(std::move(v.error()));
+        if (expr.literal.value && expr.filters.empty() && !expr.negated) {
+            args.set_ref(name, *expr.literal.value);
+            continue;
         }
+        Result<Val> v = eval_no_escape(expr);
+        if (!v) return std::unexpected(std::move(v.error()));
         if (v->borrowed()) {
             args.set_ref(name, v->get());
         } else {
@@ -263,17 +264,28 @@ Result<Args> Processor::build_args(const ast::ArgMap& call_args, bool& failed_is
         }
     }
     for (const auto& [name, value] : page_context_) args.set_ref(name, *value);
-    return args;
+    return {};
+}
+
+const Filter* Processor::find_filter(const ast::FunctionCall& call) const {
+    if (call.binding.stamp == temra_.registry_stamp()) return static_cast<const Filter*>(call.binding.target);
+    return temra_.get_filter(call.name);
+}
+
+const Function* Processor::find_function(const ast::FunctionCall& call) const {
+    if (call.binding.stamp == temra_.registry_stamp()) return static_cast<const Function*>(call.binding.target);
+    return temra_.get_function(call.name);
 }
 
 Result<Json> Processor::eval_filter(const Json& value, const ast::FunctionCall& call, bool& escape_mark) {
-    const Filter* filter = temra_.get_filter(call.name);
+    const Filter* filter = find_filter(call);
     if (!filter) return std::unexpected(Error(error_kind::FilterNotFound{call.name}));
     escape_mark = !filter->is_safe();
-    bool failed_is_arg = false;
-    Result<Args> args = build_args(call.args, failed_is_arg);
-    if (!args) return std::unexpected(Error::call_filter(call.name, std::move(args.error())));
-    Result<Json> r = filter->filter(value, *args);
+    ArgsPool::Lease lease(args_pool_);
+    if (Result<void> built = build_args(call.args, lease.args()); !built) {
+        return std::unexpected(Error::call_filter(call.name, std::move(built.error())));
+    }
+    Result<Json> r = filter->filter(value, lease.args());
     if (!r) return std::unexpected(Error::call_filter(call.name, std::move(r.error())));
     return r;
 }
@@ -286,20 +298,21 @@ Result<Json> Processor::eval_temra_fn_call(const ast::FunctionCall& call, bool& 
 
 Result<Val> Processor::eval_fn_call_val(const ast::FunctionCall& call, bool& escape_mark) {
     if (Result<void> r = check_deadline(); !r) return std::unexpected(std::move(r.error()));
-    const Function* fn = temra_.get_function(call.name);
+    const Function* fn = find_function(call);
     if (!fn) return std::unexpected(Error(error_kind::FunctionNotFound{call.name}));
     escape_mark = !fn->is_safe();
-    bool failed_is_arg = false;
-    Result<Args> args = build_args(call.args, failed_is_arg);
-    if (!args) return std::unexpected(Error::call_function(call.name, std::move(args.error())));
+    ArgsPool::Lease lease(args_pool_);
+    if (Result<void> built = build_args(call.args, lease.args()); !built) {
+        return std::unexpected(Error::call_function(call.name, std::move(built.error())));
+    }
     if (fn->shares_result()) {
-        Result<SharedJson> shared = fn->call_shared(*args);
+        Result<SharedJson> shared = fn->call_shared(lease.args());
         if (!shared) return std::unexpected(Error::call_function(call.name, std::move(shared.error())));
         // A loop calls the same function again and again: hold each value once.
         if (held_.empty() || held_.back() != *shared) held_.push_back(std::move(*shared));
         return Val::borrow(*held_.back());
     }
-    Result<Json> r = fn->call(*args);
+    Result<Json> r = fn->call(lease.args());
     if (!r) return std::unexpected(Error::call_function(call.name, std::move(r.error())));
     return Val::own(std::move(*r));
 }

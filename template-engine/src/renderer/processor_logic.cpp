@@ -180,8 +180,13 @@ Result<bool> Processor::eval_in_condition(const ast::In& in) {
     return in.negated ? !found : found;
 }
 
+const Test* Processor::find_test(const ast::Test& test) const {
+    if (test.binding.stamp == temra_.registry_stamp()) return static_cast<const Test*>(test.binding.target);
+    return temra_.get_test(test.name);
+}
+
 Result<bool> Processor::eval_test(const ast::Test& test) {
-    const Test* tester = temra_.get_test(test.name);
+    const Test* tester = find_test(test);
     if (!tester) return std::unexpected(Error(error_kind::TestNotFound{test.name}));
     ArgList args;
     args.reserve(test.args.size());

@@ -6,11 +6,14 @@
 // read-only.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "template-engine/src/tree/box.hpp"
 
@@ -23,6 +26,16 @@ struct Node;
 enum class MathOp { Add, Sub, Mul, Div, Modulo };
 enum class LogicOp { Gt, Gte, Lt, Lte, Eq, NotEq, And, Or };
 
+// What the template set found under a call's name when it last bound its templates: a
+// Filter, Function or Test by where the call stands, nullptr when the set holds nothing
+// of that name. Valid only while the set's registry stamp equals `stamp` (0: never
+// bound). Not part of the tree's value: comparisons ignore it.
+struct CallBinding {
+    const void* target = nullptr;
+    std::uint64_t stamp = 0;
+    bool operator==(const CallBinding&) const { return true; }
+};
+
 // Argument maps hold one entry per name; an argument written without a name is stored
 // under "__". Entries are kept sorted by name.
 using ArgMap = std::map<std::string, Expr>;
@@ -31,6 +44,7 @@ using ArgMap = std::map<std::string, Expr>;
 struct FunctionCall {
     std::string name;
     ArgMap args;
+    CallBinding binding{};
     bool operator==(const FunctionCall&) const;
     // Deep copy of a filter list.
     static std::vector<FunctionCall> clone(const std::vector<FunctionCall>& calls);
@@ -57,6 +71,7 @@ struct Test {
     bool negated = false;
     std::string name;
     std::vector<Expr> args;
+    CallBinding binding{};
     bool operator==(const Test&) const;
 };
 
@@ -137,14 +152,25 @@ struct ExprVal {
     ExprVal clone() const;
 };
 
+// The value of a literal (text, integer, float, boolean), built once with the tree so
+// that evaluations lend it out instead of building it again; empty for other values.
+// Not part of the tree's value: comparisons ignore it.
+struct LiteralValue {
+    std::shared_ptr<const nlohmann::json> value;
+    static LiteralValue of(const ExprVal& v);
+    bool operator==(const LiteralValue&) const { return true; }
+};
+
 struct Expr {
     ExprVal val;
     bool negated = false;
     std::vector<FunctionCall> filters;
+    LiteralValue literal;
 
     // An expression of the value alone: not negated, no filters.
-    explicit Expr(ExprVal v) : val(std::move(v)) {}
-    Expr(ExprVal v, bool neg, std::vector<FunctionCall> f) : val(std::move(v)), negated(neg), filters(std::move(f)) {}
+    explicit Expr(ExprVal v) : val(std::move(v)), literal(LiteralValue::of(val)) {}
+    Expr(ExprVal v, bool neg, std::vector<FunctionCall> f)
+        : val(std::move(v)), negated(neg), filters(std::move(f)), literal(LiteralValue::of(val)) {}
 
     // Whether the first filter is named exactly "default".
     bool has_default_filter() const { return !filters.empty() && filters.front().name == "default"; }
