@@ -49,6 +49,28 @@ TEST(RenderPaths, SquareBracketsAndTheirNotFoundTexts) {
     });
 }
 
+// Plain dotted paths walk their parts through frame variables (borrowed and owned),
+// loop items and the context alike.
+TEST(RenderPaths, DottedPartsInEveryPlace) {
+    const char* ctx = R"({"a": [[10, 11], [20, 21]], "o": {"k": "v", "0": "zero", "n": {"m": [5]}}, "s": "str"})";
+    run_cases(
+        {
+            {"{{ a.1.0 }}|{{ o.0 }}|{{ o.n.m.0 }}|{{ o.n.m }}", ctx, "20|zero|5|[5]"},
+            {"{% set v = a %}{{ v.1.1 }}|{% set w = [a, 3] %}{{ w.0.1.0 }}{{ w.1 }}", ctx, "21|203"},
+            {"{% for x in a %}{{ x.1 }},{% endfor %}{% for x in value(v=a) %}{{ x.0 }},{% endfor %}", ctx, "11,21,10,20,"},
+            {"{% for k, v in o %}{{ k }}{% if v.m %}{{ v.m.0 }}{% endif %};{% endfor %}", ctx, "0;k;n5;"},
+            {"{% for x in a %}{{ loop.index }}{{ loop.last }}{% endfor %}", ctx, "1false2true"},
+            {"{{ a.01 }}", ctx, "ERR: Failed to render 't.txt' | Variable `a.01` not found in context while rendering 't.txt'"},
+            {"{{ a.2 }}", ctx, "ERR: Failed to render 't.txt' | Variable `a.2` not found in context while rendering 't.txt'"},
+            {"{{ s.0 }}", ctx, "ERR: Failed to render 't.txt' | Variable `s.0` not found in context while rendering 't.txt'"},
+            {"{% for x in a %}{{ loop.index.x }}{% endfor %}", ctx,
+             "ERR: Failed to render 't.txt' | Variable `loop.index.x` not found in context while rendering 't.txt'"},
+            {"{% for x in a %}{{ x.9 }}{% endfor %}", ctx,
+             "ERR: Failed to render 't.txt' | Variable `x.9` not found in context while rendering 't.txt'"},
+        },
+        "t.txt");
+}
+
 TEST(RenderPaths, PublishContextShowsEveryVisibleVariable) {
     run_cases(
         {

@@ -72,6 +72,53 @@ TEST(TreeExpr, Literals) {
     });
 }
 
+// Plain paths are split into parts once; everything else keeps only its text, which the
+// renderer resolves the general way.
+TEST(TreeExpr, PathParts) {
+    using temra::ast::Path;
+    struct PathCase {
+        const char* text;
+        const char* parts;  // "name:index" joined by "|"; "" when not plain
+        Path::LoopField field;
+    };
+    constexpr auto none = Path::LoopField::None;
+    const PathCase cases[] = {
+        {"a", "a:-", none},
+        {"a.b.0", "a:-|b:-|0:0", none},
+        {"a.10.007", "a:-|10:10|007:-", none},
+        {"xs.18446744073709551615", "xs:-|18446744073709551615:-", none},
+        {"xs.1844674407370955161", "xs:-|1844674407370955161:1844674407370955161", none},
+        {"loop.index", "loop:-|index:-", Path::LoopField::Index},
+        {"loop.index0", "loop:-|index0:-", Path::LoopField::Index0},
+        {"loop.first", "loop:-|first:-", Path::LoopField::First},
+        {"loop.last", "loop:-|last:-", Path::LoopField::Last},
+        {"loop.length", "loop:-|length:-", none},
+        {"loop.index.x", "loop:-|index:-|x:-", none},
+        {"p.loop.index", "p:-|loop:-|index:-", none},
+        {"a[0]", "", none},
+        {"a.\"b\"", "", none},
+        {"a.b/c", "", none},
+        {"a.~1", "", none},
+        {"a..b", "", none},
+        {"a.", "", none},
+        {"__publish_context", "", none},
+    };
+    for (const PathCase& c : cases) {
+        Path p{std::string(c.text)};
+        std::string parts;
+        for (size_t i = 0; i < p.parts.size(); ++i) {
+            if (i) parts += '|';
+            parts += std::string(p.part(i)) + ':' +
+                     (p.parts[i].index == Path::kNoIndex ? std::string("-") : std::to_string(p.parts[i].index));
+        }
+        std::string expected = c.parts;
+        EXPECT_EQ(parts, expected) << c.text;
+        EXPECT_EQ(p.plain(), !expected.empty()) << c.text;
+        EXPECT_EQ(p.loop_field, c.field) << c.text;
+        EXPECT_EQ(p.text, c.text);
+    }
+}
+
 TEST(TreeExpr, CallsAndFilters) {
     check({
         {"f()", "f()"},

@@ -129,6 +129,22 @@ bool CallStack::lookup(std::string_view name, size_t dot, Val& out) const {
     return true;
 }
 
+bool CallStack::lookup(const ast::Path& path, Val& out) const {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        if (it->for_loop || !it->variables.empty()) {
+            if (it->find_value(path, out)) return true;
+        }
+        if (it->kind == FrameKind::Origin || it->kind == FrameKind::Macro) break;
+    }
+    const Context::Map& data = context_.data();
+    auto it = fast_find(data, path.part(0));
+    if (it == data.end()) return false;
+    const Json* part = path.parts.size() == 1 ? &it->second : resolve_parts(it->second, path, 1);
+    if (!part) return false;
+    out = Val::borrow(*part);
+    return true;
+}
+
 void CallStack::add_assignment(std::string_view name, bool global, Val value) {
     if (value.lent()) defect("a lent value assigned to a variable");
     if (!global) {

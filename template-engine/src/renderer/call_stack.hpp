@@ -31,6 +31,8 @@ public:
     bool lookup(std::string_view name, Val& out) const { return lookup(name, name.find('.'), out); }
     // The same with the position of the first "." already known.
     bool lookup(std::string_view name, size_t dot, Val& out) const;
+    // The same for a plain path, by its parts.
+    bool lookup(const ast::Path& path, Val& out) const;
     // The value must not be lent (see Val::keep): it outlives the evaluation.
     void add_assignment(std::string_view name, bool global, Val value);
 

@@ -84,6 +84,13 @@ Result<Val> Processor::lookup_ident(std::string_view path) {
     return process_path(path);
 }
 
+Result<Val> Processor::lookup_ident(const ast::Path& path) {
+    if (!path.plain()) return lookup_ident(path.text);
+    if (Val v; call_stack_.lookup(path, v)) return v;
+    return std::unexpected(Error::msg(fmt::format("Variable `{}` not found in context while rendering '{}'", path.text,
+                                                  call_stack_.active_template().name)));
+}
+
 Result<Val> Processor::process_path(std::string_view path) {
     if (path.find('[') == std::string_view::npos) {
         if (auto v = call_stack_.lookup(path)) return std::move(*v);

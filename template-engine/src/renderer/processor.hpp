@@ -58,6 +58,11 @@ public:
     // The value of a plain path (no brackets, not __publish_context) without building
     // the not-found error; nullopt sends the caller to lookup_ident for the error.
     bool quick_lookup(std::string_view path, Val& out) const;
+    // The same for a path of the tree: plain paths by their parts.
+    bool quick_lookup(const ast::Path& path, Val& out) const {
+        return path.plain() ? call_stack_.lookup(path, out) : quick_lookup(path.text, out);
+    }
+    Result<Val> lookup_ident(const ast::Path& path);
     // An output tag: plain variables go straight from the lookup to the output.
     Result<void> write_expression(const ast::Expr& expr, std::string& out);
 

@@ -63,7 +63,7 @@ void Processor::write_escaped(std::string& out, const Json& value, bool escape) 
 
 Result<void> Processor::write_expression(const ast::Expr& expr, std::string& out) {
     if (expr.val.is(ast::ExprKind::Ident) && expr.filters.empty() && !expr.negated) {
-        if (Val v; quick_lookup(expr.val.as_ident(), v)) {
+        if (Val v; quick_lookup(expr.val.as_path(), v)) {
             write_escaped(out, v.get(), should_escape_ && v->is_string());
             return {};
         }
@@ -75,7 +75,7 @@ Result<void> Processor::write_expression(const ast::Expr& expr, std::string& out
 }
 
 Result<Val> Processor::eval_ident(const ast::Expr& expr, bool& mark, bool& done) {
-    const std::string& path = expr.val.as_ident();
+    const ast::Path& path = expr.val.as_path();
     mark = true;
     if (Val quick; quick_lookup(path, quick)) {
         if (!quick->is_null() || !expr.has_default_filter()) return quick;
@@ -223,7 +223,7 @@ Result<Val> Processor::eval_string_concat(const ast::StringConcat& concat, bool&
                 value::append_output_float(out, part.as_float());
                 break;
             case K::Ident: {
-                Result<Val> v = lookup_ident(part.as_ident());
+                Result<Val> v = lookup_ident(part.as_path());
                 if (!v) return std::unexpected(std::move(v.error()));
                 if (!append_value(v->get())) {
                     return std::unexpected(Error::msg(

@@ -36,7 +36,7 @@ Result<bool> Processor::eval_as_bool(const ast::Expr& expr) {
             // A plain variable found at once: its truthiness (escaping with escape_html keeps
             // empty texts empty and others not).
             if (expr.filters.empty() && (!should_escape_ || temra_.escape_fn() == &escape_html)) {
-                if (Val v; quick_lookup(val.as_ident(), v)) return expr.negated != value::is_truthy(v.get());
+                if (Val v; quick_lookup(val.as_path(), v)) return expr.negated != value::is_truthy(v.get());
             }
             // Negation is part of the evaluated value; any failure counts as false, except
             // a nesting limit: it fails the render (swallowed, a condition that recurses twice
@@ -218,7 +218,7 @@ Result<std::optional<Num>> Processor::eval_as_number(const ast::ExprVal& val) {
         case K::Float:
             return Num::from_f64(val.as_float());
         case K::Ident: {
-            Result<Val> v = lookup_ident(val.as_ident());
+            Result<Val> v = lookup_ident(val.as_path());
             if (!v) return std::unexpected(std::move(v.error()));
             if (auto n = Num::from_json(v->get())) return n;
             return std::unexpected(Error::msg(

@@ -47,6 +47,24 @@ const Json* resolve_dotted(const Json& root, std::string_view tail) {
     }
 }
 
+const Json* resolve_parts(const Json& root, const ast::Path& path, size_t first) {
+    const Json* cur = &root;
+    for (size_t i = first; i < path.parts.size(); ++i) {
+        if (const auto* obj = cur->get_ptr<const Json::object_t*>()) {
+            auto it = fast_find(*obj, path.part(i));
+            if (it == obj->end()) return nullptr;
+            cur = &it->second;
+        } else if (const auto* arr = cur->get_ptr<const Json::array_t*>()) {
+            std::uint64_t idx = path.parts[i].index;  // kNoIndex is past every end
+            if (idx >= arr->size()) return nullptr;
+            cur = &(*arr)[idx];
+        } else {
+            return nullptr;
+        }
+    }
+    return cur;
+}
+
 std::optional<Val> value_by_pointer(std::string_view tail, const Val& value) {
     Val out;
     if (!value_by_pointer(tail, value, out)) return std::nullopt;
@@ -118,6 +136,59 @@ bool StackFrame::find_value(std::string_view n, size_t dot, Val& out) const {
         return value_by_pointer(tail, loop.current_value(), out);
     }
     return false;
+}
+
+bool StackFrame::find_value(const ast::Path& path, Val& out) const {
+    // The same steps as the lookup by text above, on parts split in advance: a plain path
+    // has no empty part, so a dotted one always has a tail.
+    std::string_view head = path.part(0);
+    size_t n = path.parts.size();
+    if (!variables.empty()) {
+        if (const Val* v = variable(head)) {
+            if (n == 1) {
+                out = v->view();
+                return true;
+            }
+            if (const Json* part = resolve_parts(v->get(), path, 1)) {
+                out = v->view().part(*part);
+                return true;
+            }
+        }
+    }
+    if (!for_loop) return false;
+    const ForLoop& loop = *for_loop;
+    if (n == 1 && loop.key_name && fast_equal(*loop.key_name, head)) {
+        out = Val::own(Json(std::string(loop.current_key())));
+        return true;
+    }
+    if (fast_equal(head, "loop")) {
+        switch (path.loop_field) {
+            case ast::Path::LoopField::Index:
+                out = Val::own(Json(static_cast<std::uint64_t>(loop.current + 1)));
+                return true;
+            case ast::Path::LoopField::Index0:
+                out = Val::own(Json(static_cast<std::uint64_t>(loop.current)));
+                return true;
+            case ast::Path::LoopField::First:
+                out = Val::own(Json(loop.current == 0));
+                return true;
+            case ast::Path::LoopField::Last:
+                out = Val::own(Json(loop.current + 1 == loop.len()));
+                return true;
+            case ast::Path::LoopField::None:
+                return false;
+        }
+    }
+    if (!fast_equal(head, loop.value_name)) return false;
+    Val item = loop.current_value();
+    if (n == 1) {
+        out = std::move(item);
+        return true;
+    }
+    const Json* part = resolve_parts(item.get(), path, 1);
+    if (!part) return false;
+    out = item.part(*part);
+    return true;
 }
 
 }  // namespace temra

@@ -34,6 +34,8 @@ struct StackFrame {
     }
     // The same into `out`, with the position of the name's first "." (npos when none).
     bool find_value(std::string_view name, size_t dot, Val& out) const;
+    // The same for a plain path, by its parts.
+    bool find_value(const ast::Path& path, Val& out) const;
     // Empties the variables of a loop frame.
     void clear_context() {
         if (for_loop) variables.clear();
@@ -57,5 +59,8 @@ std::optional<Val> value_by_pointer(std::string_view tail, const Val& value);
 bool value_by_pointer(std::string_view tail, const Val& value, Val& out);
 // The same on a plain value; the result points into `root`.
 const Json* resolve_dotted(const Json& root, std::string_view tail);
+// The parts of a plain path from `first` on, walked inside `root`; the result points
+// into `root`.
+const Json* resolve_parts(const Json& root, const ast::Path& path, size_t first);
 
 }  // namespace temra

@@ -16,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "template-engine/src/tree/box.hpp"
+#include "template-engine/src/tree/path.hpp"
 
 namespace temra::ast {
 
@@ -104,8 +105,8 @@ struct In {
 enum class ExprKind { String, Int, Float, Bool, Ident, Math, Logic, Test, MacroCall, FunctionCall, Array, StringConcat, In };
 
 struct ExprVal {
-    // Index i holds the payload of ExprKind i; String and Ident are both texts.
-    using Storage = std::variant<std::string, int64_t, double, bool, std::string, MathExpr, LogicExpr, Test,
+    // Index i holds the payload of ExprKind i.
+    using Storage = std::variant<std::string, int64_t, double, bool, Path, MathExpr, LogicExpr, Test,
                                  MacroCall, FunctionCall, std::vector<Expr>, StringConcat, In>;
     Storage value;
 
@@ -137,7 +138,8 @@ struct ExprVal {
     int64_t as_int() const { return get<ExprKind::Int>(); }
     double as_float() const { return get<ExprKind::Float>(); }
     bool as_bool() const { return get<ExprKind::Bool>(); }
-    const std::string& as_ident() const { return get<ExprKind::Ident>(); }
+    const std::string& as_ident() const { return get<ExprKind::Ident>().text; }
+    const Path& as_path() const { return get<ExprKind::Ident>(); }
     const MathExpr& as_math() const { return get<ExprKind::Math>(); }
     const LogicExpr& as_logic() const { return get<ExprKind::Logic>(); }
     const Test& as_test() const { return get<ExprKind::Test>(); }
@@ -186,7 +188,7 @@ inline ExprVal ExprVal::string(std::string s) { return {Storage(std::in_place_in
 inline ExprVal ExprVal::integer(int64_t v) { return {Storage(std::in_place_index<1>, v)}; }
 inline ExprVal ExprVal::floating(double v) { return {Storage(std::in_place_index<2>, v)}; }
 inline ExprVal ExprVal::boolean(bool v) { return {Storage(std::in_place_index<3>, v)}; }
-inline ExprVal ExprVal::ident(std::string path) { return {Storage(std::in_place_index<4>, std::move(path))}; }
+inline ExprVal ExprVal::ident(std::string path) { return {Storage(std::in_place_index<4>, Path(std::move(path)))}; }
 inline ExprVal ExprVal::math(MathExpr m) { return {Storage(std::in_place_index<5>, std::move(m))}; }
 inline ExprVal ExprVal::logic(LogicExpr l) { return {Storage(std::in_place_index<6>, std::move(l))}; }
 inline ExprVal ExprVal::test(Test t) { return {Storage(std::in_place_index<7>, std::move(t))}; }
