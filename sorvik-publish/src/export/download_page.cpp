@@ -22,12 +22,6 @@ namespace {
 constexpr const char* kTarget = "sorvik_publish::export";
 constexpr int kMaxRedirects = 10;
 
-struct Fetched {
-    http::Response response;
-    utils::url::Url final_url;
-    bool left_origin = false;  // a redirect pointed away from the inner server
-};
-
 // GET with redirects followed by hand, each one only while it stays on the origin.
 utils::Result<Fetched> fetch_within_origin(http::Client& client, const utils::url::Url& page, const UrlQueue& queue) {
     Fetched f{{}, page, false};
@@ -111,13 +105,18 @@ utils::Result<fs::path> page_file(const std::string& dist_dir, const utils::url:
     return fs::path(dist_dir) / rel;
 }
 
-utils::Result<void> download_page(const std::string& url, UrlQueue& queue, const config::ServeArgs& args,
-                                  http::Client& client) {
+utils::Result<FetchedPage> fetch_page(const std::string& url, const UrlQueue& queue, http::Client& client) {
     auto page = utils::url::parse(url);
     if (!page) return utils::fail(std::move(page.error()).context("invalid url: " + url));
-
     Fetched f = TRY(fetch_within_origin(client, *page, queue));
     LOG_DEBUG(kTarget, "request page finished: {}", url);
+    return FetchedPage{url, std::move(*page), std::move(f)};
+}
+
+utils::Result<void> store_page(const FetchedPage& fetched, UrlQueue& queue, const config::ServeArgs& args) {
+    const std::string& url = fetched.url;
+    const utils::url::Url& page = fetched.page;
+    const Fetched& f = fetched.fetched;
     const http::Response& res = f.response;
     if (res.status < 200 || res.status > 399 || f.left_origin) {
         queue.failed.emplace_back(std::uint16_t(res.status), url);
@@ -133,13 +132,13 @@ utils::Result<void> download_page(const std::string& url, UrlQueue& queue, const
         if (auto links = rewrite_links(doc, f.final_url, queue); !links) return links;
         html = doc.html();
     }
-    if (redirected_below(*page, f.final_url)) {
+    if (redirected_below(page, f.final_url)) {
         // Fetched under its own name as well; a file here would block that directory.
         queue.try_push(f.final_url.serialize(true));
         LOG_DEBUG(kTarget, "not written, a directory of pages: {}", url);
         return {};
     }
-    fs::path file = TRY(page_file(args.dist_dir, *page));
+    fs::path file = TRY(page_file(args.dist_dir, page));
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
         LOG_DEBUG(kTarget, "not written, a directory of pages: {}", url);
@@ -148,6 +147,11 @@ utils::Result<void> download_page(const std::string& url, UrlQueue& queue, const
     queue.mark_downloaded(url);
     if (auto ready = utils::ensure_file_path_ready(file); !ready) return ready;
     return write_file(file, rewrite ? std::string_view(html) : std::string_view(res.body));
+}
+
+utils::Result<void> download_page(const std::string& url, UrlQueue& queue, const config::ServeArgs& args,
+                                  http::Client& client) {
+    return store_page(TRY(fetch_page(url, queue, client)), queue, args);
 }
 
 }  // namespace export_

@@ -20,7 +20,28 @@ utils::http::ClientOptions page_client_options();
 // the path would leave it.
 utils::Result<std::filesystem::path> page_file(const std::string& dist_dir, const utils::url::Url& page);
 
-// `client` is the crawl's one keep-alive client to the inner server.
+// What the inner server answered for one page URL, redirects within the origin followed.
+struct Fetched {
+    utils::http::Response response;
+    utils::url::Url final_url;
+    bool left_origin = false;  // a redirect pointed away from the inner server
+};
+
+struct FetchedPage {
+    std::string url;  // as queued
+    utils::url::Url page;
+    Fetched fetched;
+};
+
+// The request half of a page: reads nothing of `queue` but its origin, so it may run on
+// another thread while the crawl stores the page before.
+utils::Result<FetchedPage> fetch_page(const std::string& url, const UrlQueue& queue, utils::http::Client& client);
+
+// The storing half: a failed status recorded, links queued and rewritten, the file
+// written.
+utils::Result<void> store_page(const FetchedPage& fetched, UrlQueue& queue, const config::ServeArgs& args);
+
+// Both halves in turn. `client` is the crawl's one keep-alive client to the inner server.
 utils::Result<void> download_page(const std::string& url, UrlQueue& queue, const config::ServeArgs& args,
                                   utils::http::Client& client);
 

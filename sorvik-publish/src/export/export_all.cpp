@@ -16,6 +16,7 @@
 #include "base/src/log.hpp"
 #include "base/src/runtime.hpp"
 #include "sorvik-publish/src/export/download_page.hpp"
+#include "sorvik-publish/src/export/fetch_ahead.hpp"
 #include "sorvik-publish/src/export/url_queue.hpp"
 #include "sorvik-publish/src/preview/serve.hpp"
 
@@ -100,6 +101,31 @@ utils::Result<std::string> start_and_wait(const config::ServeArgs& args) {
     }
 }
 
+// Pages in queue order, one request at a time. The queue is first in, first out, so
+// when it is not empty its front is the next page whatever the page being stored adds
+// behind it: that page is fetched while the one before is stored. Otherwise the next
+// fetch waits for the store, which may queue the links that continue the crawl.
+utils::Result<void> crawl(UrlQueue& queue, const config::ServeArgs& args, http::Client& client) {
+    FetchAhead ahead(queue, client);
+    bool running = false;
+    auto start_next = [&] {
+        if (auto url = queue.pop()) {
+            ahead.start(std::move(*url));
+            running = true;
+        }
+    };
+    start_next();
+    while (running) {
+        auto fetched = ahead.wait();
+        running = false;
+        if (!fetched) return std::unexpected(std::move(fetched.error()));
+        start_next();
+        if (auto stored = store_page(*fetched, queue, args); !stored) return stored;
+        if (!running) start_next();
+    }
+    return {};
+}
+
 void log_report(const UrlQueue& queue) {
     if (queue.has_failed()) {
         LOG_ERROR(kTarget, "failed list:");
@@ -153,8 +179,7 @@ utils::Result<bool> export_all(config::ServeArgs args) {
                                           args.base_prefix, args.stop_urls));
     auto client = http::Client::create(page_client_options());
     if (!client) return utils::fail(client.error().to_error());
-    while (auto url = queue.pop())
-        if (auto done = download_page(*url, queue, args, *client); !done) return std::unexpected(std::move(done.error()));
+    if (auto crawled = crawl(queue, args, *client); !crawled) return std::unexpected(std::move(crawled.error()));
 
     log_report(queue);
     if (auto cleaned = remove_json_files(args.dist_dir); !cleaned) return std::unexpected(std::move(cleaned.error()));
