@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace utils {
 
@@ -40,10 +41,24 @@ int scan_sequence(std::string_view s, size_t i) {
     return len;
 }
 
+// The end of the run of ASCII bytes starting at `i`, eight bytes at a time.
+size_t ascii_run_end(std::string_view s, size_t i) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & kHighBits) break;
+    }
+    while (i < s.size() && static_cast<uint8_t>(s[i]) < 0x80) ++i;
+    return i;
+}
+
 }  // namespace
 
 std::size_t first_invalid_utf8(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
+        i = ascii_run_end(bytes, i);
+        if (i == bytes.size()) break;
         int n = scan_sequence(bytes, i);
         if (n < 0) return i;
         i += n;
@@ -57,6 +72,12 @@ std::string utf8_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
+        size_t ascii = ascii_run_end(bytes, i);
+        if (ascii > i) {
+            out.append(bytes.substr(i, ascii - i));
+            i = ascii;
+            continue;
+        }
         int n = scan_sequence(bytes, i);
         if (n > 0) {
             out.append(bytes.substr(i, n));

@@ -135,4 +135,21 @@ TEST(Utf8, LossyReplacesMaximalInvalidSubparts) {
     EXPECT_EQ(utils::utf8_lossy("\xF0\x9F\x98"), "\xEF\xBF\xBD");
 }
 
+// Long ASCII runs are skipped in words: a bad byte or a character at any offset of a
+// word, and at the tail after the last whole word, is still found.
+TEST(Utf8, FindsEveryOffsetInsideLongAsciiText) {
+    for (size_t at = 0; at < 21; ++at) {
+        std::string bad(21, 'a');
+        bad[at] = '\xFF';
+        EXPECT_EQ(utils::first_invalid_utf8(bad), at) << at;
+        EXPECT_EQ(utils::utf8_lossy(bad), bad.substr(0, at) + "\xEF\xBF\xBD" + bad.substr(at + 1)) << at;
+
+        std::string good = std::string(at, 'a') + "\xE4\xB8\xAD" + std::string(20 - at, 'b');
+        EXPECT_TRUE(utils::is_valid_utf8(good)) << at;
+        EXPECT_EQ(utils::utf8_lossy(good), good) << at;
+        std::string cut = good.substr(0, at + 2);  // a character cut short at the end
+        EXPECT_EQ(utils::first_invalid_utf8(cut), at) << at;
+    }
+}
+
 }  // namespace

@@ -307,6 +307,8 @@ TEST(HttpClient, TextIsDecodedByTheDeclaredCharset) {
         if (*c.content_type) res.headers = {{"Content-Type", c.content_type}};
         res.body = c.bytes;
         EXPECT_EQ(res.text(), c.text) << c.content_type;
+        EXPECT_EQ(res.take_text(), c.text) << c.content_type;  // moved or decoded, the same text
+        EXPECT_TRUE(res.body.empty()) << c.content_type;
     }
     EXPECT_EQ(charset_param("text/plain; format=flowed; charset=latin1"), "latin1");
     EXPECT_FALSE(charset_param("text/plain; charset="));

@@ -1,6 +1,7 @@
 #include "base/src/http_client/response.hpp"
 
 #include "base/src/http_client/charset.hpp"
+#include "base/src/utf8.hpp"
 
 namespace utils::http {
 
@@ -17,6 +18,14 @@ std::optional<std::string> Response::charset() const { return charset_param(cont
 std::string Response::text() const {
     auto declared = charset();
     return decode_text(body, declared ? std::optional<std::string_view>(*declared) : std::nullopt);
+}
+
+std::string Response::take_text() {
+    auto declared = charset();
+    bool as_utf8 = !declared || ascii_iequals(*declared, "utf-8") || ascii_iequals(*declared, "utf8");
+    std::string out = as_utf8 && is_valid_utf8(body) ? std::move(body) : text();
+    body.clear();
+    return out;
 }
 
 }  // namespace utils::http

@@ -28,6 +28,9 @@ struct Response {
     // The body decoded by its declared charset (UTF-8 when none is declared or the name
     // is unknown), every invalid sequence replaced by U+FFFD.
     std::string text() const;
+    // The same text, the body moved out instead of copied when it is valid UTF-8 and
+    // decoded as UTF-8 already; the body is left empty.
+    std::string take_text();
 };
 
 }  // namespace utils::http

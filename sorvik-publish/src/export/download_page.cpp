@@ -113,11 +113,11 @@ utils::Result<FetchedPage> fetch_page(const std::string& url, const UrlQueue& qu
     return FetchedPage{url, std::move(*page), std::move(f)};
 }
 
-utils::Result<void> store_page(const FetchedPage& fetched, UrlQueue& queue, const config::ServeArgs& args) {
+utils::Result<void> store_page(FetchedPage fetched, UrlQueue& queue, const config::ServeArgs& args) {
     const std::string& url = fetched.url;
     const utils::url::Url& page = fetched.page;
-    const Fetched& f = fetched.fetched;
-    const http::Response& res = f.response;
+    Fetched& f = fetched.fetched;
+    http::Response& res = f.response;
     if (res.status < 200 || res.status > 399 || f.left_origin) {
         queue.failed.emplace_back(std::uint16_t(res.status), url);
         LOG_ERROR(kTarget, "request failed, http status code: {}, url: {}, contents: \n{}", res.status, url, res.text());
@@ -128,7 +128,7 @@ utils::Result<void> store_page(const FetchedPage& fetched, UrlQueue& queue, cons
     std::string html;
     bool rewrite = is_html(res.content_type());
     if (rewrite) {
-        auto doc = utils::html::Document::parse(res.text());
+        auto doc = utils::html::Document::parse(res.take_text());
         if (auto links = rewrite_links(doc, f.final_url, queue); !links) return links;
         html = doc.html();
     }

@@ -39,7 +39,7 @@ utils::Result<FetchedPage> fetch_page(const std::string& url, const UrlQueue& qu
 
 // The storing half: a failed status recorded, links queued and rewritten, the file
 // written.
-utils::Result<void> store_page(const FetchedPage& fetched, UrlQueue& queue, const config::ServeArgs& args);
+utils::Result<void> store_page(FetchedPage fetched, UrlQueue& queue, const config::ServeArgs& args);
 
 // Both halves in turn. `client` is the crawl's one keep-alive client to the inner server.
 utils::Result<void> download_page(const std::string& url, UrlQueue& queue, const config::ServeArgs& args,

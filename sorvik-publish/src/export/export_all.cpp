@@ -120,7 +120,7 @@ utils::Result<void> crawl(UrlQueue& queue, const config::ServeArgs& args, http::
         running = false;
         if (!fetched) return std::unexpected(std::move(fetched.error()));
         start_next();
-        if (auto stored = store_page(*fetched, queue, args); !stored) return stored;
+        if (auto stored = store_page(std::move(*fetched), queue, args); !stored) return stored;
         if (!running) start_next();
     }
     return {};

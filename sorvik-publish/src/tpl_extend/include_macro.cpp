@@ -3,6 +3,7 @@
 #include "base/src/csv/reader.hpp"
 #include "base/src/log.hpp"
 #include "base/src/read_text_file.hpp"
+#include "sorvik-publish/src/tpl_extend/content_dir_cache.hpp"
 #include "sorvik-publish/src/tpl_extend/inside_root.hpp"
 #include "sorvik-publish/src/tpl_extend/post_item.hpp"
 #include "sorvik-publish/src/tpl_extend/site_settings.hpp"
@@ -96,7 +97,7 @@ std::optional<std::string> include_job(const fs::path& current_file, sorvik_mark
     LOG_DEBUG(kTarget, "args: {}", args->debug());
     auto serve = tpl_extend::SERVE_ARGS.load();
     if (!serve) return std::nullopt;
-    auto content = serve->get_content_post_dir();
+    auto content = tpl_extend::content_post_dir(serve);
     if (!content) return std::nullopt;
     fs::path root(*content);
     fs::path current_dir = current_file.parent_path();

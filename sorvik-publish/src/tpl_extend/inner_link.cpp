@@ -5,6 +5,7 @@
 #include "base/src/log.hpp"
 #include "base/src/url/url.hpp"
 #include "base/src/urlencode.hpp"
+#include "sorvik-publish/src/tpl_extend/content_dir_cache.hpp"
 #include "sorvik-publish/src/tpl_extend/inside_root.hpp"
 #include "sorvik-publish/src/tpl_extend/media.hpp"
 #include "sorvik-publish/src/tpl_extend/posts.hpp"
@@ -46,7 +47,7 @@ std::optional<sorvik_markdown::LinkTarget> inner_link_url(std::string_view curre
         LOG_ERROR(kTarget, "not initialize serve args");
         return std::nullopt;
     }
-    auto content = (*args)->get_content_post_dir();
+    auto content = tpl_extend::content_post_dir(*args);
     if (!content) {
         LOG_ERROR(kTarget, "need content post dir");
         return std::nullopt;

@@ -25,4 +25,12 @@ utils::Result<fs::path> resolve_inside(const fs::path& path, const fs::path& roo
     return canonical;
 }
 
+utils::Result<fs::path> resolve_inside_canonical(const fs::path& path, const fs::path& root) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(path, ec);
+    if (ec) return utils::fail("not found: " + path.string());
+    if (!is_inside(canonical, root)) return utils::fail("path outside " + root.string() + ": " + path.string());
+    return canonical;
+}
+
 }  // namespace tpl_extend

@@ -13,6 +13,10 @@ namespace tpl_extend {
 utils::Result<std::filesystem::path> resolve_inside(const std::filesystem::path& path,
                                                     const std::filesystem::path& root);
 
+// The same for a `root` that is canonical already (one resolution fewer).
+utils::Result<std::filesystem::path> resolve_inside_canonical(const std::filesystem::path& path,
+                                                              const std::filesystem::path& root);
+
 // Whether the canonical `path` is `root` or below it (both canonical).
 bool is_inside(const std::filesystem::path& path, const std::filesystem::path& root);
 

@@ -12,6 +12,9 @@
 #include "base/src/url/url.hpp"
 #include "base/src/urlencode.hpp"
 #include "sorvik-publish/src/config/lookups.hpp"
+#include "sorvik-publish/src/config/slots.hpp"
+#include "sorvik-publish/src/tpl_extend/content_dir_cache.hpp"
+#include "sorvik-publish/src/tpl_extend/media_cache.hpp"
 #include "sorvik-publish/src/http/mime_by_name.hpp"
 #include "sorvik-publish/src/tpl_extend/inside_root.hpp"
 #include "sorvik-publish/src/tpl_extend/site_settings.hpp"
@@ -32,10 +35,23 @@ bool is_size_text(std::string_view text) {
     return re.is_match(text).value_or(false);
 }
 
-json thumbnail_settings() {
-    json cfg = config::get_cfg();
-    auto found = cfg.find("thumbnail");
-    return found != cfg.end() && found->is_object() ? *found : json::object();
+// The merged site settings' "thumbnail" map, merged again only when a configuration
+// was reloaded (one entry per rendering thread).
+std::shared_ptr<const json> thumbnail_settings() {
+    struct Merged {
+        config::ConfigSnapshot from;
+        std::shared_ptr<const json> thumbnail;
+    };
+    thread_local std::optional<Merged> cached;
+    auto now = config::ConfigSnapshot::load();
+    if (!cached || cached->from.site != now.site || cached->from.theme != now.theme) {
+        json cfg = config::get_cfg(now);
+        auto found = cfg.find("thumbnail");
+        auto thumbnail = std::make_shared<const json>(found != cfg.end() && found->is_object() ? std::move(*found)
+                                                                                            : json::object());
+        cached = Merged{std::move(now), std::move(thumbnail)};
+    }
+    return cached->thumbnail;
 }
 
 std::optional<std::string> text_setting(const json& settings, const char* key) {
@@ -56,7 +72,7 @@ std::uint32_t clamp_side(float v) {
 utils::Result<std::pair<fs::path, fs::path>> base_dir(std::string_view decoded, const fs::path* document) {
     auto args = TRY(shared_serve_args());
     if (document) {
-        auto content = args->get_content_post_dir();
+        auto content = content_post_dir(args);
         if (!content) return utils::fail("get media base dir failed");
         if (decoded.starts_with("/")) return std::pair{fs::path(*content), fs::path(*content)};
         if (!document->has_parent_path()) return utils::fail("get media base dir failed");
@@ -169,14 +185,14 @@ utils::Result<Media> Media::dist(std::string_view cdn_prefix, std::string_view s
     std::error_code ec;
     if (!fs::exists(file, ec)) return utils::fail("not found media file: " + file.string());
     // Only files inside the root are published.
-    auto inside = resolve_inside(file, root);
+    auto inside = document ? resolve_inside_canonical(file, root) : resolve_inside(file, root);
     if (!inside) return utils::fail("media file outside its root directory: " + file.string());
     file = *inside;
 
     auto args = SERVE_ARGS.load();
     if (!args) return utils::fail("get target media dir failed");
     fs::path media_dir = args->get_assets_dist_dir() / "media";
-    std::string digest = TRY(utils::sha256_file(file));
+    std::string digest = TRY(cached_sha256_file(file));
     std::string ext = file.has_extension() ? file.extension().string().substr(1) : std::string();
     std::string rel_dir = digest.substr(0, 1) + "/" + digest.substr(0, 2) + "/";
     std::string rel = rel_dir + digest.substr(0, 16) + "." + ext;
@@ -187,7 +203,8 @@ utils::Result<Media> Media::dist(std::string_view cdn_prefix, std::string_view s
     std::string_view mime = http::mime_from_name(target.filename().string()).value_or("application/octet-stream");
     if (!mime.starts_with("image/")) return Media{url, std::nullopt};
 
-    json settings = thumbnail_settings();
+    const auto held_settings = thumbnail_settings();
+    const json& settings = *held_settings;
     std::optional<std::string> size_text;
     for (const auto& [key, value] : parsed->query_pairs()) {
         if (is_size_text(key)) {
@@ -198,14 +215,14 @@ utils::Result<Media> Media::dist(std::string_view cdn_prefix, std::string_view s
     if (!size_text) size_text = text_setting(settings, "default_dimension");
     if (!size_text) {
         LOG_DEBUG(kTarget, "media finished: {}", url);
-        auto size = image::read_size(target);
+        auto size = cached_image_size(target);
         if (!size) return utils::fail(std::move(size.error()).context("open file image failed"));
         return Media{url, *size};
     }
     LOG_DEBUG(kTarget, "match wxh {}", json(*size_text).dump());
     SizeRequest request = wxh_parse(*size_text);
     if (settings.contains("online_pattern")) {
-        auto size = image::read_size(target);
+        auto size = cached_image_size(target);
         if (!size) return utils::fail(std::move(size.error()).context("open file image failed"));
         image::Size thumb = thumbnail_dimension(size->width, size->height, request);
         std::string with_pattern = TRY(append_thumbanil_qs(url, *size_text, settings));
@@ -232,7 +249,7 @@ utils::Result<Media> Media::dist(std::string_view cdn_prefix, std::string_view s
                                             *size_text));
     LOG_DEBUG(kTarget, "media finished: {}", thumb_url);
     if (!size) {
-        auto read = image::read_size(thumb_path);
+        auto read = cached_image_size(thumb_path);
         if (!read) return utils::fail(std::move(read.error()).context("open file image failed"));
         size = *read;
     }
