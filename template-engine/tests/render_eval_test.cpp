@@ -201,6 +201,17 @@ TEST(RenderComparison, RulesAndErrorTexts) {
         {"{{ 'a' == 'b' }}|{{ x == y }}|{{ x != y }}", R"({"x": null, "y": null})", "false|true|false"},
         {"{{ 9007199254740993 == 9007199254740992 }}|{{ 9007199254740993 > 9007199254740992 }}", "{}", "true|false"},
         {"{{ 1 / 0 > 1 }}", "{}", "ERR: Failed to render 't.html' | Comparison to NaN"},
+        // Numbers and arithmetic on both sides: NaN equals only NaN (and the text "NaN"),
+        // and against a number both operators are false.
+        {"{{ 1 / 0 == 0 / 0 }}|{{ 1 / 0 != 0 / 0 }}|{{ 1 / 0 == 1 }}|{{ 1 / 0 != 1 }}|{{ 1 / 0 == 'NaN' }}", "{}",
+         "true|false|false|false|true"},
+        {"{{ 4 % 3 == 1 }}|{{ 1 + 1 != 2 }}|{{ 0.5 * 2 == 1 }}|{{ x % 2 == 0 }}|{{ -1 == x - 5 }}|{{ 2 == 2.5 }}",
+         R"({"x": 4})", "true|false|true|true|true|false"},
+        {"{{ 1 % 0 == 1 }}", "{}",
+         "ERR: Failed to render 't.html' | Tried to do a modulo by zero: Expr { val: Int(1), negated: false, filters: [] "
+         "}/Expr { val: Int(0), negated: false, filters: [] }"},
+        {"{{ x % 2 == y }}", R"({"x": 4})",
+         "ERR: Failed to render 't.html' | Variable `y` not found in context while rendering 't.html'"},
         {"{{ 2 > 1 }}|{{ 1 >= 1.0 }}|{{ 1 < 0.5 }}|{{ -1 <= x }}", R"({"x": 18446744073709551615})", "true|true|false|true"},
         {"{{ x > 1 }}", R"({"x": "2"})",
          "ERR: Failed to render 't.html' | Variable `x` was used in a math operation but is not a number"},

@@ -224,6 +224,28 @@ TEST(ValueEscape, HtmlAndXml) {
     append_escape_html(out, "a/b");
     EXPECT_EQ(out, "xa&#x2F;b");
     EXPECT_EQ(escape_xml("&<>\"'/"), "&amp;&lt;&gt;&quot;&apos;/");
+
+    // Texts are scanned in blocks: every special character at every place around the
+    // block edges, alone and in pairs, and bytes above 0x7f that differ from them only
+    // in the high bit.
+    const std::string specials = "&<>\"'/";
+    const std::string escaped[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&#x27;", "&#x2F;"};
+    for (size_t len : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 48u}) {
+        for (size_t at = 0; at < len; ++at) {
+            for (size_t k = 0; k < specials.size(); ++k) {
+                std::string text(len, 'a');
+                text[at] = specials[k];
+                text[len - 1 - at] = static_cast<char>(specials[k] | 0x80);
+                if (len - 1 - at == at) text[at] = specials[k];
+                std::string want;
+                for (char c : text) {
+                    size_t pos = specials.find(c);
+                    want += pos == std::string::npos ? std::string(1, c) : escaped[pos];
+                }
+                EXPECT_EQ(escape_html(text), want) << len << " " << at << " " << specials[k];
+            }
+        }
+    }
 }
 
 }  // namespace

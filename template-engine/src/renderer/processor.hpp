@@ -97,6 +97,10 @@ private:
     const Function* find_function(const ast::FunctionCall& call) const;
     const Test* find_test(const ast::Test& test) const;
     Result<bool> eval_logic(const ast::LogicExpr& logic);
+    // Literal numbers and arithmetic without filters or negation, which evaluate to a
+    // number or NaN (nullopt).
+    static bool is_number_operand(const ast::Expr& expr);
+    Result<std::optional<Num>> eval_number_operand(const ast::Expr& expr);
     void write_escaped(std::string& out, const Json& value, bool escape) const;
 
     Result<void> render_block(const ast::Block& block, std::string& out);

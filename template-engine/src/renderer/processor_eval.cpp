@@ -43,19 +43,7 @@ void Processor::write_escaped(std::string& out, const Json& value, bool escape) 
     }
     const std::string& s = *value.get_ptr<const Json::string_t*>();
     if (temra_.escape_fn() == &escape_html) {
-        // Most texts hold nothing to escape: a table scan finds that and copies them whole.
-        static constexpr auto special = [] {
-            std::array<bool, 256> t{};
-            for (unsigned char c : std::string_view("&<>\"'/")) t[c] = true;
-            return t;
-        }();
-        for (char c : s) {
-            if (special[static_cast<unsigned char>(c)]) {
-                value::append_escape_html(out, s);
-                return;
-            }
-        }
-        out += s;
+        value::append_escape_html(out, s);  // copies a text with nothing to escape in one piece
     } else {
         out += temra_.escape_fn()(s);
     }

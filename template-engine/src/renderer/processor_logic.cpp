@@ -105,6 +105,24 @@ Result<bool> Processor::eval_as_bool(const ast::Expr& expr) {
     return expr.negated ? !truth : truth;
 }
 
+bool Processor::is_number_operand(const ast::Expr& expr) {
+    using K = ast::ExprKind;
+    if (!expr.filters.empty() || expr.negated) return false;
+    K k = expr.val.kind();
+    return k == K::Int || k == K::Float || k == K::Math;
+}
+
+Result<std::optional<Num>> Processor::eval_number_operand(const ast::Expr& expr) {
+    // The same checks and failures as evaluating the operand as a value.
+    if (auto room = check_stack_room(); !room) return std::unexpected(std::move(room.error()));
+    const ast::ExprVal& val = expr.val;
+    if (val.is(ast::ExprKind::Int)) return Num::from_i64(val.as_int());
+    if (val.is(ast::ExprKind::Float)) return Num::from_f64(val.as_float());
+    Result<std::optional<Num>> n = eval_as_number(val);
+    if (!n) return std::unexpected(Error::msg(n.error().display()));
+    return n;
+}
+
 Result<bool> Processor::eval_logic(const ast::LogicExpr& logic) {
     using Op = ast::LogicOp;
     switch (logic.op) {
@@ -135,6 +153,16 @@ Result<bool> Processor::eval_logic(const ast::LogicExpr& logic) {
         }
         case Op::Eq:
         case Op::NotEq: {
+            if (is_number_operand(*logic.lhs) && is_number_operand(*logic.rhs)) {
+                // Both sides are numbers or NaN: compared as the values they would become
+                // (NaN is the text "NaN", equal only to itself, and a number against a text
+                // compares false for both operators).
+                auto l = TEMRA_TRY(eval_number_operand(*logic.lhs));
+                auto r = TEMRA_TRY(eval_number_operand(*logic.rhs));
+                if (l.has_value() != r.has_value()) return false;
+                bool eq = !l || l->to_f64() == r->to_f64();
+                return logic.op == Op::Eq ? eq : !eq;
+            }
             auto l = TEMRA_TRY(eval_expression(*logic.lhs));
             auto r = TEMRA_TRY(eval_expression(*logic.rhs));
             const Json& a = l.get();

@@ -1,6 +1,11 @@
 // Template output text of values and the HTML / XML escaping routines.
 #include "template-engine/src/value/value.hpp"
 
+#include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace temra::value {
 
 void append_output(std::string& out, const Json& value) {
@@ -47,24 +52,61 @@ std::string output_text(const Json& value) {
 
 // Appending to a caller's buffer leaves growth to the buffer (repeated exact reserves
 // would make long outputs quadratic); the standalone form reserves twice the input.
-void append_escape_html(std::string& out, std::string_view text) {
-    size_t run = 0;  // start of the pending unescaped run
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char* rep;
-        switch (text[i]) {
-            case '&': rep = "&amp;"; break;
-            case '<': rep = "&lt;"; break;
-            case '>': rep = "&gt;"; break;
-            case '"': rep = "&quot;"; break;
-            case '\'': rep = "&#x27;"; break;
-            case '/': rep = "&#x2F;"; break;
-            default: continue;
-        }
-        out.append(text.data() + run, i - run);
-        out += rep;
-        run = i + 1;
+namespace {
+
+constexpr auto kHtmlSpecial = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view("&<>\"'/")) t[c] = true;
+    return t;
+}();
+
+const char* html_replacement(char c) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        case '\'': return "&#x27;";
+        default: return "&#x2F;";
     }
-    out.append(text.data() + run, text.size() - run);
+}
+
+}  // namespace
+
+void append_escape_html(std::string& out, std::string_view text) {
+    // Most texts hold nothing to escape and are copied in one piece; long ones are
+    // scanned sixteen bytes at a time.
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const char* run = p;  // start of the pending unescaped run
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                      quot = _mm_set1_epi8('"'), apos = _mm_set1_epi8('\''), slash = _mm_set1_epi8('/');
+        while (end - p >= 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, slash)));
+            int bits = _mm_movemask_epi8(hit);
+            if (bits == 0) {
+                p += 16;
+                continue;
+            }
+            const char* at = p + __builtin_ctz(bits);
+            out.append(run, static_cast<size_t>(at - run));
+            out += html_replacement(*at);
+            run = p = at + 1;
+        }
+    }
+#endif
+    for (; p != end; ++p) {
+        if (!kHtmlSpecial[static_cast<unsigned char>(*p)]) continue;
+        out.append(run, static_cast<size_t>(p - run));
+        out += html_replacement(*p);
+        run = p + 1;
+    }
+    out.append(run, static_cast<size_t>(end - run));
 }
 
 std::string escape_html(std::string_view text) {
