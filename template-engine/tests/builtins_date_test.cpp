@@ -79,9 +79,9 @@ TEST(BuiltinDateFilter, NaiveAndDateOnlyStrings) {
     });
 }
 
-// Each thread keeps its last compiled pattern: repeats, switches and failures between
-// them give what a fresh compile gives.
-TEST(BuiltinDateFilter, PatternsInTurn) {
+// Each thread keeps its last compiled pattern and its last zone: repeats, switches and
+// failures between them give what a fresh look-up gives.
+TEST(BuiltinDateFilter, PatternsAndZonesInTurn) {
     run({
         {"0", R"({"format": "%d.%m"})", "01.01"},
         {"86400", R"({"format": "%d.%m"})", "02.01"},
@@ -90,6 +90,12 @@ TEST(BuiltinDateFilter, PatternsInTurn) {
         {"86400", R"({"format": "%d.%m "})", "02.01 "},
         {"86400", "{}", "1970-01-02"},
         {"86400", R"({"format": "%d.%m"})", "02.01"},
+        {"0", R"({"format": "%H %Z", "timezone": "Asia/Tokyo"})", "09 JST"},
+        {"0", R"({"format": "%H %Z", "timezone": "Asia/Tokyo"})", "09 JST"},
+        {"0", R"({"format": "%H %Z", "timezone": "Asia/Tokyoo"})", "error: Error parsing `Asia/Tokyoo` as a timezone"},
+        {"0", R"({"format": "%H %Z", "timezone": "Asia/Tokyo"})", "09 JST"},
+        {"0", R"({"format": "%H %Z", "timezone": "Europe/Paris"})", "01 CET"},
+        {"0", R"({"format": "%H %Z"})", "error: Date format `%Z` needs a time zone, but the timestamp was given without one"},
     });
 }
 

@@ -1,6 +1,7 @@
 #include "template-engine/src/builtins/filter_date.hpp"
 
 #include <optional>
+#include <string>
 
 #include "template-engine/src/date/format_date.hpp"
 #include "template-engine/src/try.hpp"
@@ -20,6 +21,18 @@ Result<const temra::date::Format*> compiled_format(std::string_view text) {
     return &*last;
 }
 
+// Zones of the database live as long as the process; the last one found is kept too.
+Result<const ::date::time_zone*> zone_named(std::string_view name) {
+    thread_local std::string last_name;
+    thread_local const ::date::time_zone* last = nullptr;
+    if (last && last_name == name) return last;
+    auto found = temra::date::find_zone(name);
+    if (!found) return std::unexpected(Error::msg(found.error()));
+    last_name = name;
+    last = *found;
+    return last;
+}
+
 }  // namespace
 
 Result<Json> date(const Json& value, const Args& args) {
@@ -31,8 +44,8 @@ Result<Json> date(const Json& value, const Args& args) {
     auto timezone_arg = TEMRA_TRY(opt_string_arg("date", args, "timezone"));
     const ::date::time_zone* zone = nullptr;
     if (timezone_arg) {
-        auto found = temra::date::find_zone(*timezone_arg);
-        if (!found) return std::unexpected(Error::msg(found.error()));
+        auto found = zone_named(*timezone_arg);
+        if (!found) return std::unexpected(std::move(found.error()));
         zone = *found;
     }
 
