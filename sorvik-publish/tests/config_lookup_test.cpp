@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "base/src/yaml/parse.hpp"
@@ -143,6 +145,34 @@ TEST_F(ConfigTest, DirectoryLookups) {
     EXPECT_EQ(config::search_dir_by_url("/blog/2024/"), "post/archive/");
     EXPECT_EQ(config::search_dir_by_url("/site-blog/"), "post/blog/");
     EXPECT_FALSE(config::search_dir_by_url("/nowhere/"));
+}
+
+// A pinned snapshot is what the thread's lookups read until the pin ends, whatever the
+// slots hold meanwhile; pins nest, and other threads read the slots.
+TEST_F(ConfigTest, PinnedSnapshotAnswersForItsThread) {
+    load_site("cfg: {timezone: Asia/Tokyo, t: 1}\ncontext:\n  - {location: [/a/], qs: {k: v}}\n");
+    const config::ConfigSnapshot first = config::ConfigSnapshot::load();
+    load_site("cfg: {timezone: Europe/Paris, t: 2}\n");
+    const config::ConfigSnapshot second = config::ConfigSnapshot::load();
+    {
+        const config::ConfigPin pin(first);
+        EXPECT_EQ(config::get_timezone(), "Asia/Tokyo");
+        EXPECT_EQ(config::get_cfg()["t"], 1);
+        EXPECT_TRUE(config::get_qs("/a/x"));
+        std::string other;
+        std::thread([&] { other = config::get_timezone(); }).join();
+        EXPECT_EQ(other, "Europe/Paris");
+        {
+            const config::ConfigPin inner(second);
+            EXPECT_EQ(config::get_timezone(), "Europe/Paris");
+            EXPECT_FALSE(config::get_qs("/a/x"));
+        }
+        EXPECT_EQ(config::get_timezone(), "Asia/Tokyo");
+        config::PROJECT_CONFIG.reset();
+        EXPECT_EQ(config::get_cfg()["t"], 1);
+    }
+    EXPECT_FALSE(config::ConfigPin::pinned());
+    EXPECT_EQ(config::get_timezone(), "Asia/Chongqing");
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ std::optional<std::string> timezone_of(const std::shared_ptr<const Record>& reco
     return it->template get<std::string>();
 }
 
+// The thread's pinned snapshot, else `loaded` filled from the slots.
+const ConfigSnapshot& current(ConfigSnapshot& loaded) {
+    if (const ConfigSnapshot* pinned = ConfigPin::pinned()) return *pinned;
+    loaded = ConfigSnapshot::load();
+    return loaded;
+}
+
 }  // namespace
 
 std::optional<std::pair<std::string_view, const QsMap&>> Location::get_qs(std::string_view path) const {
@@ -56,7 +63,10 @@ nlohmann::json get_cfg(const ConfigSnapshot& configs) {
     return settings;
 }
 
-nlohmann::json get_cfg() { return get_cfg(ConfigSnapshot::load()); }
+nlohmann::json get_cfg() {
+    ConfigSnapshot loaded;
+    return get_cfg(current(loaded));
+}
 
 std::optional<QsMap> get_qs(const ConfigSnapshot& configs, std::string_view path) {
     QsMap qs;
@@ -69,7 +79,8 @@ std::optional<QsMap> get_qs(const ConfigSnapshot& configs, std::string_view path
 }
 
 std::optional<QsMap> get_qs(std::string_view path, std::optional<std::string_view> /*theme*/) {
-    return get_qs(ConfigSnapshot::load(), path);
+    ConfigSnapshot loaded;
+    return get_qs(current(loaded), path);
 }
 
 std::string get_timezone(const ConfigSnapshot& configs) {
@@ -78,7 +89,10 @@ std::string get_timezone(const ConfigSnapshot& configs) {
     return std::string(DEFAULT_TIMEZONE);
 }
 
-std::string get_timezone() { return get_timezone(ConfigSnapshot::load()); }
+std::string get_timezone() {
+    ConfigSnapshot loaded;
+    return get_timezone(current(loaded));
+}
 
 std::optional<DirContext> get_dir_context(const ConfigSnapshot& configs, std::string_view content_path) {
     auto first_match = [&](const std::vector<DirContext>* list) -> std::optional<DirContext> {
@@ -92,7 +106,8 @@ std::optional<DirContext> get_dir_context(const ConfigSnapshot& configs, std::st
 }
 
 std::optional<DirContext> get_dir_context(std::string_view content_path) {
-    return get_dir_context(ConfigSnapshot::load(), content_path);
+    ConfigSnapshot loaded;
+    return get_dir_context(current(loaded), content_path);
 }
 
 std::optional<std::string> search_dir_by_url(const ConfigSnapshot& configs, std::string_view url) {
@@ -108,6 +123,9 @@ std::optional<std::string> search_dir_by_url(const ConfigSnapshot& configs, std:
     return first_match(directory_of(configs.theme));
 }
 
-std::optional<std::string> search_dir_by_url(std::string_view url) { return search_dir_by_url(ConfigSnapshot::load(), url); }
+std::optional<std::string> search_dir_by_url(std::string_view url) {
+    ConfigSnapshot loaded;
+    return search_dir_by_url(current(loaded), url);
+}
 
 }  // namespace config

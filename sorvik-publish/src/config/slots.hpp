@@ -19,4 +19,21 @@ struct ConfigSnapshot {
     static ConfigSnapshot load() { return {PROJECT_CONFIG.load(), THEME_CONFIG.load()}; }
 };
 
+// For its life, the lookups called without a snapshot read `snapshot` on this thread
+// instead of the slots: a page render sees the configurations its request loaded at
+// its start, and no lookup pays a slot read. Pins nest; other threads are not affected.
+class ConfigPin {
+public:
+    explicit ConfigPin(const ConfigSnapshot& snapshot);
+    ~ConfigPin();
+    ConfigPin(const ConfigPin&) = delete;
+    ConfigPin& operator=(const ConfigPin&) = delete;
+
+    // This thread's innermost pinned snapshot, or nullptr.
+    static const ConfigSnapshot* pinned();
+
+private:
+    const ConfigSnapshot* previous_;
+};
+
 }  // namespace config

@@ -4,6 +4,7 @@
 
 #include "base/src/log.hpp"
 #include "sorvik-publish/src/config/lookups.hpp"
+#include "sorvik-publish/src/config/slots.hpp"
 #include "sorvik-publish/src/render/lookup.hpp"
 #include "sorvik-publish/src/render/page_path.hpp"
 
@@ -71,6 +72,7 @@ PageAnswer page_view(const Snapshot& snapshot, std::string page_path, QueryMap q
     if (!found) return html_error(std::move(found.error()));
     if (!*found) return tpls::HtmlError(tpls::PageError::not_found(path + ": template not exists: " + tpl_name));
 
+    const config::ConfigPin pin(snapshot.configs);
     auto text = render_page(snapshot.set, **found, std::move(context), false);
     if (!text) return html_error(std::move(text.error()));
     return tpls::ResponseAny(tpls::html_response(std::move(*text)));
