@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 
@@ -180,8 +181,9 @@ std::optional<std::vector<FormatItem>> compile(std::string_view pattern) {
 // it. Years outside 0..9999 always show their sign, one place wider.
 void put_number(std::string& out, std::int64_t value, int width, Pad pad, bool year) {
     std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::string digits = fmt::format("{}", magnitude);
-    std::string sign = value < 0 ? "-" : "";
+    char buffer[24];
+    const std::string_view digits(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr - buffer);
+    std::string_view sign = value < 0 ? "-" : "";
     if (year && (value < 0 || value > 9999)) {
         if (value > 9999) sign = "+";
         ++width;
