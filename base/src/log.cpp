@@ -65,9 +65,11 @@ bool enabled(Level level, std::string_view target) {
 }
 
 void write(Level level, std::string_view target, std::string_view message) {
-    auto line = format_line(std::chrono::system_clock::now(), level, target, message);
-    // One write(2) per line: lines from many threads never interleave and no stdio
-    // lock is shared between request handlers.
+    // The line is put together in this thread's own buffer (on its stack, on the heap
+    // only for a long line) and goes out in one write(2): lines from many threads never
+    // interleave and no stdio lock is shared between request handlers.
+    fmt::memory_buffer line;
+    append_line(line, std::chrono::system_clock::now(), level, target, message);
     const char* p = line.data();
     size_t left = line.size();
     while (left > 0) {

@@ -21,6 +21,14 @@ void init_from_env();
 
 bool enabled(Level level, std::string_view target);
 void write(Level level, std::string_view target, std::string_view message);
+// write() of the message formatted as format_values does, without a string of its own.
+template <class... T>
+void write_values(Level level, std::string_view target, fmt::format_string<Escaped<std::decay_t<const T>>...> format,
+                  const T&... values) {
+    fmt::memory_buffer message;
+    fmt::format_to(fmt::appender(message), format, Escaped<std::decay_t<const T>>{values}...);
+    write(level, target, std::string_view(message.data(), message.size()));
+}
 void flush();
 
 }  // namespace utils::log
@@ -28,7 +36,7 @@ void flush();
 #define SORVIK_LOG_AT(level, target, ...)                                      \
     do {                                                                       \
         if (::utils::log::enabled(level, target))                              \
-            ::utils::log::write(level, target, ::utils::log::format_values(__VA_ARGS__)); \
+            ::utils::log::write_values(level, target, __VA_ARGS__);            \
     } while (0)
 
 #define LOG_ERROR(target, ...) SORVIK_LOG_AT(::utils::log::Level::Error, target, __VA_ARGS__)

@@ -33,25 +33,52 @@ std::string_view level_label(Level level) {
     return "  OFF";
 }
 
-}  // namespace
-
-std::string format_time(std::chrono::system_clock::time_point at) {
+void append_time(fmt::memory_buffer& out, std::chrono::system_clock::time_point at) {
     using namespace std::chrono;
     auto us = floor<microseconds>(at);
     auto day = floor<days>(us);
     year_month_day ymd{day};
     hh_mm_ss hms{us - day};
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", int(ymd.year()), unsigned(ymd.month()),
-                       unsigned(ymd.day()), hms.hours().count(), hms.minutes().count(), hms.seconds().count(),
-                       hms.subseconds().count());
+    fmt::format_to(fmt::appender(out), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", int(ymd.year()),
+                   unsigned(ymd.month()), unsigned(ymd.day()), hms.hours().count(), hms.minutes().count(),
+                   hms.seconds().count(), hms.subseconds().count());
+}
+
+}  // namespace
+
+std::string format_time(std::chrono::system_clock::time_point at) {
+    fmt::memory_buffer out;
+    append_time(out, at);
+    return fmt::to_string(out);
+}
+
+void append_line(fmt::memory_buffer& out, std::chrono::system_clock::time_point at, Level level,
+                 std::string_view target, std::string_view message) {
+    auto put = [&out](std::string_view text) { out.append(text); };
+    put(kDim);
+    append_time(out, at);
+    put(kReset);
+    put(" ");
+    put(level_colour(level));
+    put(level_label(level));
+    put(kReset);
+    put(" ");
+    put(kDim);
+    put(target);
+    put(kReset);
+    put(kDim);
+    put(":");
+    put(kReset);
+    put(" ");
+    put(message);
+    put("\n");
 }
 
 std::string format_line(std::chrono::system_clock::time_point at, Level level, std::string_view target,
                         std::string_view message) {
-    return fmt::format("{dim}{time}{reset} {colour}{level}{reset} {dim}{target}{reset}{dim}:{reset} {message}\n",
-                       fmt::arg("dim", kDim), fmt::arg("reset", kReset), fmt::arg("time", format_time(at)),
-                       fmt::arg("colour", level_colour(level)), fmt::arg("level", level_label(level)),
-                       fmt::arg("target", target), fmt::arg("message", message));
+    fmt::memory_buffer out;
+    append_line(out, at, level, target, message);
+    return fmt::to_string(out);
 }
 
 }  // namespace utils::log

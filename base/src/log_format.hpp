@@ -1,5 +1,7 @@
 #pragma once
 // One log line: dimmed UTC time, coloured right-aligned level, dimmed "target:", message.
+#include <fmt/format.h>
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -11,7 +13,10 @@ namespace utils::log {
 // "2024-01-31T08:15:00.123456Z" (microseconds, truncated).
 std::string format_time(std::chrono::system_clock::time_point at);
 
-// The whole line with its ANSI colour sequences and the final "\n".
+// Appends the whole line with its ANSI colour sequences and the final "\n" to `out`.
+void append_line(fmt::memory_buffer& out, std::chrono::system_clock::time_point at, Level level,
+                 std::string_view target, std::string_view message);
+// The same line as a string.
 std::string format_line(std::chrono::system_clock::time_point at, Level level, std::string_view target,
                         std::string_view message);
 
