@@ -80,3 +80,42 @@ TEST(ExtensionArgs, CopyAndMoveKeepNamesAndValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A call's own arguments followed by a shared tail (the page context's entries): read,
+// walked and counted as one list; a copy owns what it read through the tail, so it stays
+// whole when the tail is gone; clearing drops both for the list's next call.
+TEST(ExtensionArgs, SharedTailReadsAsOneList) {
+    const Json lang = "en";
+    Args copy;
+    Args call;
+    {
+        Args tail;
+        tail.add_ref("__lang", lang);
+        tail.add_view("__n", Json(3));
+        call.add_view("a", Json(1));
+        call.share_tail(tail);
+        ASSERT_EQ(call.size(), 3u);
+        std::string names;
+        for (const auto& e : call) names += std::string(e.name()) + ";";
+        EXPECT_EQ(names, "a;__lang;__n;");
+        EXPECT_EQ(call.get("__lang"), &lang);
+        EXPECT_EQ(*call.get("__n"), Json(3));
+        EXPECT_FALSE(call.contains("b"));
+        copy = call;
+    }
+    ASSERT_EQ(copy.size(), 3u);
+    EXPECT_EQ(copy.get("__lang"), &lang);
+    EXPECT_EQ(*copy.get("__n"), Json(3));
+    EXPECT_EQ(*copy.get("a"), Json(1));
+
+    call.clear();
+    EXPECT_TRUE(call.empty());
+    EXPECT_EQ(call.begin(), call.end());
+    call.add_ref("b", lang);
+    EXPECT_EQ(call.size(), 1u);
+    EXPECT_EQ(call.get("__lang"), nullptr);
+}
+
+}  // namespace

@@ -146,6 +146,23 @@ TEST(RenderMacros, LookupTemplateFollowsBlocksAndRoots) {
     EXPECT_EQ(render(tpls, "dumper", R"({"ctx": 1})"), "{\n  \"a\": 1\n}");
 }
 
+// A call site met again in one render (a loop, a recursion, a second block) reuses how it
+// resolved: the values still come from each call, and its errors keep their order.
+TEST(RenderMacros, CallSitesMetAgain) {
+    Templates tpls = {
+        {"m", "{% macro show(n, sep=',') %}{{ n }}{{ sep }}{% endmacro %}"
+              "{% macro two(a, b) %}{{ a }}{{ b }}{% endmacro %}"
+              "{% macro down(n) %}{{ n }}{% if n > 0 %}{{ self::down(n=n - 1) }}{% endif %}{% endmacro %}"},
+        {"loop", "{% import 'm' as m %}{% for i in [1, 2, 3] %}{{ m::show(n=i) }}{% endfor %}"
+                 "{% for i in ['a', 'b'] %}{{ m::show(n=i, sep=i ~ ';') }}{% endfor %}{{ m::down(n=3) }}"},
+        {"order", "{% import 'm' as m %}{{ m::two(a=missing) }}"},
+        {"later", "{% import 'm' as m %}{% for i in [1, 2] %}{{ m::two(a=i) }}{% endfor %}"},
+    };
+    EXPECT_EQ(render(tpls, "loop"), "1,2,3,aa;bb;3210");
+    EXPECT_EQ(render(tpls, "order"), "ERR: Failed to render 'order' | Variable `missing` not found in context while rendering 'order'");
+    EXPECT_EQ(render(tpls, "later"), "ERR: Failed to render 'later' | Macro `two` is missing the argument `b`");
+}
+
 TEST(RenderIncludes, ListsIgnoreMissingAndLimits) {
     Templates tpls = {
         {"a", "A{{ x }}"},

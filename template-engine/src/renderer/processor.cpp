@@ -33,6 +33,7 @@ Processor::Processor(const Template& tpl, const Temra& temra, const Context& con
     const auto& data = context.data();
     for (auto it = data.lower_bound(std::string_view("__")); it != data.end() && it->first.starts_with("__"); ++it) {
         page_context_.emplace_back(it->first, &it->second);
+        page_args_.add_ref(it->first, it->second);
     }
 }
 

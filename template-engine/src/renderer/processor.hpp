@@ -2,6 +2,7 @@
 // The state of one render of one template and the walk over its nodes: variable
 // lookup, expression evaluation with the escaping decision, conditions and arithmetic,
 // macro calls, loops, includes, blocks and super().
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,18 @@ inline constexpr size_t kMaxCallDepth = 128;
 // another deeper than this fail the render: every level costs native stack, and deeply
 // nested tags repeated by includes or macro calls would otherwise overflow it.
 inline constexpr size_t kMaxBodyDepth = 2048;
+
+// A macro call site as resolved in this render: the definition its namespace and name
+// reach from the template it is looked up in, and per parameter the expression that
+// gives its value (the call's argument or the default; nullptr: missing).
+struct MacroSite {
+    const ast::MacroCall* call = nullptr;
+    std::string_view lookup_name;
+    const ast::MacroDefinition* def = nullptr;
+    std::string_view tpl_name;
+    const Template* tpl = nullptr;  // nullptr: no longer in the set
+    std::vector<const ast::Expr*> sources;
+};
 
 struct BlockEntry {
     std::string_view block;
@@ -102,6 +115,10 @@ private:
     static bool is_number_operand(const ast::Expr& expr);
     Result<std::optional<Num>> eval_number_operand(const ast::Expr& expr);
     void write_escaped(std::string& out, const Json& value, bool escape) const;
+    // The site of a call from its first resolution in this render, else resolved now (into
+    // `uncached` once the render holds kMaxMacroSites).
+    Result<const MacroSite*> resolve_macro_site(const ast::MacroCall& call, std::string_view lookup_name,
+                                                MacroSite& uncached);
 
     Result<void> render_block(const ast::Block& block, std::string& out);
     Result<void> render_super(std::string& out);
@@ -136,9 +153,15 @@ private:
     // The context entries whose names begin with "__", handed to every filter and
     // function call by reference.
     std::vector<std::pair<std::string_view, const Json*>> page_context_;
+    // The same as one argument list, shared by the calls.
+    Args page_args_;
     // Shared function results this render borrows from; kept alive until it ends.
     std::vector<SharedJson> held_;
     ArgsPool args_pool_;
+    // Resolved macro call sites; a deque, since a call's arguments may resolve others
+    // while it holds its own.
+    std::deque<MacroSite> macro_sites_;
+    static constexpr size_t kMaxMacroSites = 64;
 };
 
 }  // namespace temra

@@ -236,22 +236,30 @@ Result<Val> Processor::eval_string_concat(const ast::StringConcat& concat, bool&
 }
 
 // Evaluated explicit arguments, then the page context's "__" entries over them. Literal
-// arguments are lent from the tree.
+// arguments are lent from the tree. The list starts empty and the call's names are
+// unique, so only a call that names an argument "__..." needs the search for a context
+// entry of the same name; every other call shares the context's list.
 Result<void> Processor::build_args(const ast::ArgMap& call_args, Args& args) {
+    bool may_clash = false;
     for (const auto& [name, expr] : call_args) {
+        may_clash = may_clash || name.starts_with("__");
         if (expr.literal.value && expr.filters.empty() && !expr.negated) {
-            args.set_ref(name, *expr.literal.value);
+            args.add_ref(name, *expr.literal.value);
             continue;
         }
         Result<Val> v = eval_no_escape(expr);
         if (!v) return std::unexpected(std::move(v.error()));
         if (v->borrowed()) {
-            args.set_ref(name, v->get());
+            args.add_ref(name, v->get());
         } else {
-            args.set_view(name, std::move(*v).into_owned());
+            args.add_view(name, std::move(*v).into_owned());
         }
     }
-    for (const auto& [name, value] : page_context_) args.set_ref(name, *value);
+    if (may_clash) {
+        for (const auto& [name, value] : page_context_) args.set_ref(name, *value);
+    } else if (!page_args_.empty()) {
+        args.share_tail(page_args_);
+    }
     return {};
 }
 

@@ -244,6 +244,29 @@ Result<void> Processor::render_super(std::string& out) {
     return std::unexpected(Error::msg("Tried to use super() in the top level block"));
 }
 
+Result<const MacroSite*> Processor::resolve_macro_site(const ast::MacroCall& call, std::string_view lookup_name,
+                                                       MacroSite& uncached) {
+    for (const MacroSite& site : macro_sites_)
+        if (site.call == &call && site.lookup_name.data() == lookup_name.data() &&
+            site.lookup_name.size() == lookup_name.size())
+            return &site;
+    Result<FoundMacro> found = macros_.lookup_macro(lookup_name, call.ns, call.name);
+    if (!found) return std::unexpected(std::move(found.error()));
+    MacroSite site{&call, lookup_name, found->def, found->tpl_name, temra_.get_template(found->tpl_name), {}};
+    site.sources.reserve(site.def->args.size());
+    for (const auto& [arg_name, default_value] : site.def->args) {
+        auto given = call.args.find(arg_name);
+        site.sources.push_back(given != call.args.end() ? &given->second : default_value ? &*default_value : nullptr);
+    }
+    // A render meets few call sites; one that meets very many resolves the rest each time.
+    if (macro_sites_.size() >= kMaxMacroSites) {
+        uncached = std::move(site);
+        return &uncached;
+    }
+    macro_sites_.push_back(std::move(site));
+    return &macro_sites_.back();
+}
+
 Result<void> Processor::eval_macro_call(const ast::MacroCall& call, std::string& out) {
     if (Result<void> r = check_deadline(); !r) return r;
     std::string_view lookup_name;
@@ -254,19 +277,16 @@ Result<void> Processor::eval_macro_call(const ast::MacroCall& call, std::string&
     } else {
         lookup_name = call_stack_.active_template().name;
     }
-    Result<FoundMacro> found = macros_.lookup_macro(lookup_name, call.ns, call.name);
-    if (!found) return std::unexpected(std::move(found.error()));
-    const ast::MacroDefinition& def = *found->def;
+    MacroSite uncached;
+    auto site = TEMRA_TRY(resolve_macro_site(call, lookup_name, uncached));
+    const ast::MacroDefinition& def = *site->def;
 
     FrameVars vars;
     vars.reserve(def.args.size());
+    size_t i = 0;
     for (const auto& [arg_name, default_value] : def.args) {
-        const ast::Expr* source = nullptr;
-        if (auto given = call.args.find(arg_name); given != call.args.end()) {
-            source = &given->second;
-        } else if (default_value) {
-            source = &*default_value;
-        } else {
+        const ast::Expr* source = site->sources[i++];
+        if (!source) {
             return std::unexpected(
                 Error::msg(fmt::format("Macro `{}` is missing the argument `{}`", call.name, arg_name)));
         }
@@ -274,14 +294,13 @@ Result<void> Processor::eval_macro_call(const ast::MacroCall& call, std::string&
         vars.emplace_back(arg_name, std::move(v));
     }
 
-    const Template* macro_tpl = temra_.get_template(found->tpl_name);
-    if (!macro_tpl) return std::unexpected(Error::template_not_found(found->tpl_name));
+    if (!site->tpl) return std::unexpected(Error::template_not_found(site->tpl_name));
     if (call_stack_.call_depth() >= kMaxCallDepth) {
         depth_exceeded_ = true;
         return std::unexpected(Error::msg(fmt::format("Macro `{}::{}` is nested more than {} levels deep", call.ns,
                                                       call.name, kMaxCallDepth)));
     }
-    call_stack_.push_macro_frame(call.name, call.ns, std::move(vars), *macro_tpl);
+    call_stack_.push_macro_frame(call.name, call.ns, std::move(vars), *site->tpl);
     if (Result<void> r = render_body(def.body, out); !r) return r;
     call_stack_.pop();
     return {};
