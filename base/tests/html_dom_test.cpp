@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/src/html/dom.hpp"
+#include "base/tests/support/html_tree_picture.hpp"
 
 using utils::html::decode_entities;
 using utils::html::Document;
@@ -217,3 +218,39 @@ TEST(HtmlDom, StrayEndTagsUnderDeepNestingAreKeptAsWritten) {
 }
 
 }  // namespace
+
+TEST(HtmlDom, ReparsesAlikeOnlyWhenTheSerialisedTreeParsesTheSame) {
+    struct Case {
+        const char* html;
+        void (*edit)(Node& root);
+        bool alike;
+    };
+    const Case cases[] = {
+        {"<p>a <b>b</b> &amp; c</p><ul><li>x</li></ul>", [](Node&) {}, true},
+        {"<br><img src=a.png><hr/><x-y/>", [](Node&) {}, true},
+        {"<div><!-- c --><!doctype html><?pi?><![CDATA[x]]></div>", [](Node&) {}, true},
+        {"<script>if (a < b) x();</script><style>p>a{}</style>", [](Node&) {}, true},
+        {"<p>x</p>", [](Node& r) { r.first_child()->set_attr("title", "plain & simple"); }, true},
+        {"<p>x</p>", [](Node& r) { r.first_child()->set_inner_html("<b>y</b> z"); }, true},
+        // Unclosed and stray markup parses again in a different place.
+        {"<p>a", [](Node&) {}, false},
+        {"<p>a</div></p>", [](Node&) {}, false},
+        {"<p>x</p><p>y</p>", [](Node& r) { r.first_child()->set_inner_html("<p>inner"); }, false},
+        {"<div>x</div><p>y</p>", [](Node& r) { r.first_child()->set_inner_html("</div>"); }, false},
+        {"<div>x</div><p>y</p>", [](Node& r) { r.first_child()->set_inner_html("<!-- open"); }, false},
+        {"<p>x</p>", [](Node& r) { r.first_child()->first_child()->set_text("a <b>c"); }, false},
+        {"<script>a</script><p>z</p>", [](Node& r) { r.first_child()->first_child()->set_text("x</script>y"); }, false},
+        {"<p>x</p>", [](Node& r) { r.first_child()->set_attr("title", "say \"hi\""); }, false},
+        {"<p>x</p>", [](Node& r) { r.first_child()->set_attr("a b", "v"); }, false},
+    };
+    for (const auto& c : cases) {
+        auto doc = Document::parse(c.html);
+        c.edit(doc.root());
+        EXPECT_EQ(utils::html::reparses_alike(doc.root()), c.alike) << c.html;
+        if (c.alike) EXPECT_EQ(test_html::tree_picture(Document::parse(doc.html()).root()), test_html::tree_picture(doc.root())) << c.html;
+    }
+    // What the check guards against: such a tree does come back otherwise.
+    auto doc = Document::parse("<p>x</p><p>y</p>");
+    doc.root().first_child()->set_inner_html("<p>inner");
+    EXPECT_NE(test_html::tree_picture(Document::parse(doc.html()).root()), test_html::tree_picture(doc.root()));
+}

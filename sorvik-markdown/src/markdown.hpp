@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/src/html/dom.hpp"
 #include "sorvik-markdown/src/macros/macro_context.hpp"
 
 namespace sorvik_markdown {
@@ -48,6 +49,11 @@ struct MdRenderOptions {
 // Renders the Markdown (UTF-8, front matter already removed). No error result; the HTML
 // has no wrapper element ("Hello" gives "<p>Hello</p>\n").
 std::string markdown_to_html(std::string_view markdown, const MdRenderOptions& options);
+
+// The same HTML as a document for further passes over it: the tree of
+// utils::html::Document::parse("<html>" + markdown_to_html(markdown, options) + "</html>"),
+// serialising to the same text (the renderer's own tree when that parses alike).
+utils::html::Document markdown_to_dom(std::string_view markdown, const MdRenderOptions& options);
 
 // SipHash-1-3 with both keys zero over the text's bytes followed by one 0xFF byte.
 std::uint64_t hash_str(std::string_view text);

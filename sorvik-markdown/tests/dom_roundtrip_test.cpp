@@ -15,6 +15,7 @@
 
 #include "base/src/html/dom.hpp"
 #include "sorvik-markdown/src/cmark/document.hpp"
+#include "sorvik-markdown/tests/render_cases.hpp"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +92,27 @@ TEST(DomRoundTrip, IdentityOnEveryRenderedNote) {
         }
     }
     EXPECT_EQ(failures, 0u) << "of " << notes.size();
+}
+
+// The whole pipeline's document equals parsing its HTML again, for every generated note
+// and for what the passes rewrite or leave unbalanced.
+TEST(DomRoundTrip, MarkdownToDomIsTheTreeOfTheWrappedHtml) {
+    auto notes = generated_notes();
+    auto extra = corpus_notes();
+    notes.insert(notes.end(), extra.begin(), extra.end());
+    const char* const edited[] = {
+        "[TOC]\n\n# One\n\n## Two\n",
+        "# A\n\n{{ sorvik::toc(level=2) }}\n\n## B\n",
+        "raw </html> then *more*\n\n# After\n",
+        "a </div> b ==c== and ~d~\n",
+        "<div>\n\nopen ==mark <b>x\n\n</div>\n",
+        "{.lead id=intro}\ntext here\n\n[text](url){.btn} tail\n",
+        "# Same\n\n# Same\n\n# T {#custom}\n",
+        "<!-- open\n\n# After\n",
+        "==a `x` *b* c== {.r}#a `c#d` b#\n",
+    };
+    notes.insert(notes.end(), std::begin(edited), std::end(edited));
+    for (const auto& note : notes) sorvik_markdown::testing::expect_dom_alike(note);
 }
 
 }  // namespace

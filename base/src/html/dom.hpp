@@ -73,6 +73,8 @@ public:
 
     // The end tag of an element as written; empty when the source had none.
     std::string_view end_tag() const { return end_tag_; }
+    // Written "<x/>".
+    bool self_closing() const { return self_closing_; }
 
     // Raw markup of a text, comment, doctype or raw node; empty for elements.
     std::string_view text() const { return text_; }
@@ -147,6 +149,14 @@ void serialize_children(const Node& node, std::string& out);
 // Appends only the start tag of an element: as written, or rebuilt once an attribute was
 // edited.
 void write_start(const Node& node, std::string& out);
+
+// Whether parsing the serialised children of `node` in its place gives the same tree again
+// (text may come back split into nodes differently). Untouched parsed markup always does;
+// edits can leave what parses otherwise, so this is false for a tree that holds an element
+// without end tag (not void, not "<x/>"), an end tag that closed nothing, an unterminated
+// comment, a "<" in text, "</" in raw text, or an edited attribute whose name is not a
+// plain name or whose value holds a double quote.
+bool reparses_alike(const Node& node);
 
 // Decodes character references: the HTML5 named list and numeric ones ("&#228;",
 // "&#xE4;"); unknown references stay as written, invalid code points give U+FFFD.

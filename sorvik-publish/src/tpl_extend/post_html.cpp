@@ -85,9 +85,7 @@ utils::Result<std::string> PostItem::markdown_to_html(std::shared_ptr<const Cont
     auto md = sorvik_markdown::MdRenderOptions::defaults();
     extend::setup_inner_link_callback(md, options, current_file);
     extend::setup_macro_callback(md, options, current_file);
-    std::string html = sorvik_markdown::markdown_to_html(with_cards, md);
-
-    auto doc = utils::html::Document::parse("<html>" + html + "</html>");
+    auto doc = sorvik_markdown::markdown_to_dom(with_cards, md);
     const Node& root = doc.root();
     HeadingAnchor anchors = scan_heading_anchor(root);
     rewrite_links(root, anchors, *base);
