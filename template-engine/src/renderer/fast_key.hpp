@@ -29,11 +29,16 @@ inline int fast_compare(std::string_view a, std::string_view b) {
 inline bool operator<(const std::string& a, FastKey b) { return fast_compare(a, b.s) < 0; }
 inline bool operator<(FastKey a, const std::string& b) { return fast_compare(a.s, b) < 0; }
 
-// Equality that settles on the length and the first byte before calling memcmp.
+// Equality that settles on the length and the first byte, compares short names in place
+// and only long ones with memcmp.
 inline bool fast_equal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     if (a.empty()) return true;
-    return a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0;
+    if (a[0] != b[0]) return false;
+    if (a.size() > 16) return std::memcmp(a.data(), b.data(), a.size()) == 0;
+    for (size_t i = 1; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 template <class Map>

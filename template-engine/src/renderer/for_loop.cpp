@@ -69,6 +69,16 @@ Val ForLoop::current_value() const {
     defect("for loop kind");
 }
 
+const Json* ForLoop::current_item() const {
+    if (current >= len_) defect("for loop item index past the end");
+    switch (kind_) {
+        case Kind::Array: return &(*container_->get_ptr<const Json::array_t*>())[current];
+        case Kind::Object: return &member_->second;
+        case Kind::String: return nullptr;
+    }
+    defect("for loop kind");
+}
+
 std::string_view ForLoop::current_key() const {
     if (kind_ != Kind::Object) defect("key asked of a loop without pairs");
     if (current >= len_) defect("for loop item index past the end");

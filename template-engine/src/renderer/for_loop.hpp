@@ -24,6 +24,10 @@ public:
     // The current item: borrowed when the container is borrowed, else lent from the
     // container this loop owns (strings always give an owned cluster).
     Val current_value() const;
+    // The current item in place for loops over arrays and objects, nullptr for strings;
+    // `container_borrowed` tells whether it is borrowed or lent.
+    const Json* current_item() const;
+    bool container_borrowed() const { return container_.borrowed(); }
     // The current member's key (object loops only).
     std::string_view current_key() const;
 

@@ -161,7 +161,7 @@ bool StackFrame::find_value(const ast::Path& path, Val& out) const {
         out = Val::own(Json(std::string(loop.current_key())));
         return true;
     }
-    if (fast_equal(head, "loop")) {
+    if (path.loop_head) {
         switch (path.loop_field) {
             case ast::Path::LoopField::Index:
                 out = Val::own(Json(static_cast<std::uint64_t>(loop.current + 1)));
@@ -180,6 +180,12 @@ bool StackFrame::find_value(const ast::Path& path, Val& out) const {
         }
     }
     if (!fast_equal(head, loop.value_name)) return false;
+    if (const Json* item = loop.current_item()) {
+        const Json* part = n == 1 ? item : resolve_parts(*item, path, 1);
+        if (!part) return false;
+        out = loop.container_borrowed() ? Val::borrow(*part) : Val::lend(*part);
+        return true;
+    }
     Val item = loop.current_value();
     if (n == 1) {
         out = std::move(item);

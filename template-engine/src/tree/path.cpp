@@ -47,6 +47,7 @@ Path::Path(std::string t) : text(std::move(t)) {
         begin = i + 1;
     }
     parts = std::move(split);
+    loop_head = part(0) == "loop";
     loop_field = ast::loop_field(*this);
 }
 

@@ -30,8 +30,10 @@ struct Path {
     std::vector<Part> parts;  // empty unless the path is plain
     LoopField loop_field = LoopField::None;
 
+    bool loop_head = false;  // the first part is "loop"
+
     bool plain() const { return !parts.empty(); }
-    std::string_view part(size_t i) const { return std::string_view(text).substr(parts[i].begin, parts[i].size); }
+    std::string_view part(size_t i) const { return std::string_view(text.data() + parts[i].begin, parts[i].size); }
     bool operator==(const Path& other) const { return text == other.text; }
 };
 
