@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sorvik-markdown/src/cmark/extensions.hpp"
+#include "sorvik-markdown/src/cmark/note_memory.hpp"
 
 namespace sorvik_markdown::cmark {
 namespace {
@@ -122,7 +123,7 @@ void group(cmark_syntax_extension* self, cmark_node* root) {
                 child = cmark_node_next(child);
                 continue;
             }
-            cmark_node* list = cmark_node_new_with_mem(g_list, cmark_get_default_mem_allocator());
+            cmark_node* list = cmark_node_new_with_mem(g_list, note_mem());
             cmark_node_set_syntax_extension(list, self);
             cmark_node_insert_before(child, list);
             while (child && is_entry(child)) {

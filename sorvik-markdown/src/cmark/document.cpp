@@ -38,7 +38,7 @@ std::string take(char* html) {
         std::abort();
     }
     std::string out(html);
-    cmark_get_default_mem_allocator()->free(html);
+    note_mem()->free(html);
     return out;
 }
 
@@ -48,16 +48,18 @@ int comark_opts() { return CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES | CMARK_OPT_FU
 
 Document Document::parse(std::string_view markdown) {
     const auto& ext = extensions();
-    cmark_parser* parser = cmark_parser_new(comark_opts());
+    auto memory = std::make_unique<NoteMemory>();
+    cmark_parser* parser = cmark_parser_new_with_mem(comark_opts(), note_mem());
     for (auto* x : ext.list) cmark_parser_attach_syntax_extension(parser, x);
     cmark_parser_feed(parser, markdown.data(), markdown.size());
     // Finishing merges adjacent text nodes (a "<" that opened no tag, a decoded entity
     // and the text around them), so text replacements see "<-" or "&quot;" whole.
     cmark_node* root = cmark_parser_finish(parser);
-    return Document(parser, root);
+    return Document(std::move(memory), parser, root);
 }
 
-Document::Document(Document&& other) noexcept : parser_(other.parser_), root_(other.root_) {
+Document::Document(Document&& other) noexcept
+    : memory_(std::move(other.memory_)), parser_(other.parser_), root_(other.root_) {
     other.parser_ = nullptr;
     other.root_ = nullptr;
 }

@@ -3,8 +3,11 @@
 // plain one (every extension and option off) for tables of contents.
 #include <cmark-gfm.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "sorvik-markdown/src/cmark/note_memory.hpp"
 
 namespace sorvik_markdown::cmark {
 
@@ -13,7 +16,9 @@ namespace sorvik_markdown::cmark {
 int comark_opts();
 
 // A parsed note: cmark-gfm's document tree with "table", "autolink", "tasklist",
-// superscript and description lists attached, adjacent text nodes merged.
+// superscript and description lists attached, adjacent text nodes merged. Parser and tree
+// live in a NoteMemory of their own, so the document is used and destroyed on the thread
+// that parsed it.
 class Document {
 public:
     static Document parse(std::string_view markdown);
@@ -26,7 +31,9 @@ public:
     std::string render_html() const;
 
 private:
-    Document(cmark_parser* parser, cmark_node* root) : parser_(parser), root_(root) {}
+    Document(std::unique_ptr<NoteMemory> memory, cmark_parser* parser, cmark_node* root)
+        : memory_(std::move(memory)), parser_(parser), root_(root) {}
+    std::unique_ptr<NoteMemory> memory_;  // everything of parser and tree; released last
     cmark_parser* parser_;
     cmark_node* root_;
 };

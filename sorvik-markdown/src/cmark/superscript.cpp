@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sorvik-markdown/src/cmark/extensions.hpp"
+#include "sorvik-markdown/src/cmark/note_memory.hpp"
 
 namespace sorvik_markdown::cmark {
 namespace {
@@ -25,7 +26,7 @@ cmark_node* match(cmark_syntax_extension*, cmark_parser* parser, cmark_node*, un
     char buffer[101];
     std::memset(buffer, '^', delims);
     buffer[delims] = 0;
-    cmark_node* res = cmark_node_new_with_mem(CMARK_NODE_TEXT, cmark_get_default_mem_allocator());
+    cmark_node* res = cmark_node_new_with_mem(CMARK_NODE_TEXT, note_mem());
     cmark_node_set_literal(res, buffer);
     (void)parser;
     if ((left || right) && delims == 1) cmark_inline_parser_push_delimiter(ip, character, left, right, res);
