@@ -123,6 +123,9 @@ TEST_F(PostsTest, PageQueryAndDate) {
     EXPECT_EQ(*tpl_extend::date(0, args_of({{"format", "%H"}, {"timezone", "UTC"}})), "00");
     site_config("cfg:\n  timezone: America/New_York\n");
     EXPECT_EQ(*tpl_extend::date(0, args_of({{"format", "%H"}})), "19");
+    EXPECT_EQ(*tpl_extend::date(0, args_of({})), "1969-12-31");
+    EXPECT_EQ(tpl_extend::date(0, args_of({{"format", 1}})).error().display(),
+              "Filter `date` received an incorrect type for arg `format`: got `1` but expected a String");
 }
 
 }  // namespace

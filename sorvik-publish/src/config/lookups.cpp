@@ -28,13 +28,6 @@ std::optional<std::string> timezone_of(const std::shared_ptr<const Record>& reco
     return it->template get<std::string>();
 }
 
-// The thread's pinned snapshot, else `loaded` filled from the slots.
-const ConfigSnapshot& current(ConfigSnapshot& loaded) {
-    if (const ConfigSnapshot* pinned = ConfigPin::pinned()) return *pinned;
-    loaded = ConfigSnapshot::load();
-    return loaded;
-}
-
 }  // namespace
 
 std::optional<std::pair<std::string_view, const QsMap&>> Location::get_qs(std::string_view path) const {
@@ -65,7 +58,7 @@ nlohmann::json get_cfg(const ConfigSnapshot& configs) {
 
 nlohmann::json get_cfg() {
     ConfigSnapshot loaded;
-    return get_cfg(current(loaded));
+    return get_cfg(ConfigSnapshot::current(loaded));
 }
 
 std::optional<QsMap> get_qs(const ConfigSnapshot& configs, std::string_view path) {
@@ -80,7 +73,7 @@ std::optional<QsMap> get_qs(const ConfigSnapshot& configs, std::string_view path
 
 std::optional<QsMap> get_qs(std::string_view path, std::optional<std::string_view> /*theme*/) {
     ConfigSnapshot loaded;
-    return get_qs(current(loaded), path);
+    return get_qs(ConfigSnapshot::current(loaded), path);
 }
 
 std::string get_timezone(const ConfigSnapshot& configs) {
@@ -91,7 +84,7 @@ std::string get_timezone(const ConfigSnapshot& configs) {
 
 std::string get_timezone() {
     ConfigSnapshot loaded;
-    return get_timezone(current(loaded));
+    return get_timezone(ConfigSnapshot::current(loaded));
 }
 
 std::optional<DirContext> get_dir_context(const ConfigSnapshot& configs, std::string_view content_path) {
@@ -107,7 +100,7 @@ std::optional<DirContext> get_dir_context(const ConfigSnapshot& configs, std::st
 
 std::optional<DirContext> get_dir_context(std::string_view content_path) {
     ConfigSnapshot loaded;
-    return get_dir_context(current(loaded), content_path);
+    return get_dir_context(ConfigSnapshot::current(loaded), content_path);
 }
 
 std::optional<std::string> search_dir_by_url(const ConfigSnapshot& configs, std::string_view url) {
@@ -125,7 +118,7 @@ std::optional<std::string> search_dir_by_url(const ConfigSnapshot& configs, std:
 
 std::optional<std::string> search_dir_by_url(std::string_view url) {
     ConfigSnapshot loaded;
-    return search_dir_by_url(current(loaded), url);
+    return search_dir_by_url(ConfigSnapshot::current(loaded), url);
 }
 
 }  // namespace config

@@ -15,4 +15,10 @@ ConfigPin::~ConfigPin() { pinned_snapshot = previous_; }
 
 const ConfigSnapshot* ConfigPin::pinned() { return pinned_snapshot; }
 
+const ConfigSnapshot& ConfigSnapshot::current(ConfigSnapshot& storage) {
+    if (pinned_snapshot) return *pinned_snapshot;
+    storage = load();
+    return storage;
+}
+
 }  // namespace config

@@ -17,6 +17,8 @@ struct ConfigSnapshot {
     std::shared_ptr<const ThemeConfig> theme;
 
     static ConfigSnapshot load() { return {PROJECT_CONFIG.load(), THEME_CONFIG.load()}; }
+    // The thread's pinned snapshot (see ConfigPin), else `storage` loaded from the slots.
+    static const ConfigSnapshot& current(ConfigSnapshot& storage);
 };
 
 // For its life, the lookups called without a snapshot read `snapshot` on this thread

@@ -1,12 +1,14 @@
 #include "sorvik-publish/src/tpl_extend/nav_functions.hpp"
 
 #include <map>
+#include <optional>
 
 #include "base/src/html/dom.hpp"
 #include "base/src/log.hpp"
 #include "base/src/url/url.hpp"
 #include "base/src/urlencode.hpp"
 #include "sorvik-publish/src/config/lookups.hpp"
+#include "sorvik-publish/src/config/slots.hpp"
 #include "sorvik-publish/src/tpl_extend/post_functions.hpp"
 #include "sorvik-publish/src/tpl_extend/posts.hpp"
 #include "sorvik-publish/src/tpl_extend/site_settings.hpp"
@@ -196,10 +198,31 @@ temra::Result<Json> FuncPageQuery::call(const temra::Args& args) const {
     return Json(out);
 }
 
+namespace {
+
+// The configured time zone as a JSON string, kept by each thread while the
+// configurations it came from stay the current ones.
+const Json& configured_zone() {
+    struct Kept {
+        config::ConfigSnapshot from;
+        Json zone;
+    };
+    thread_local std::optional<Kept> kept;
+    config::ConfigSnapshot storage;
+    const config::ConfigSnapshot& now = config::ConfigSnapshot::current(storage);
+    if (!kept || kept->from.site != now.site || kept->from.theme != now.theme)
+        kept = Kept{now, Json(config::get_timezone(now))};
+    return kept->zone;
+}
+
+}  // namespace
+
 temra::Result<Json> date(const Json& value, const temra::Args& args) {
     if (args.contains("timezone")) return temra::builtins::filters::common::date(value, args);
-    temra::Args with_zone = args;
-    with_zone.set_view("timezone", config::get_timezone());
+    // The built-in filter reads only its format and time zone.
+    temra::Args with_zone;
+    if (const Json* format = args.get("format")) with_zone.set_ref("format", *format);
+    with_zone.set_ref("timezone", configured_zone());
     return temra::builtins::filters::common::date(value, with_zone);
 }
 
