@@ -177,6 +177,11 @@ TEST(RenderScopes, KeptValuesOutliveTheirSource) {
              R"({"xs": [{"a": 1}, {"a": 2}]})", "2"},
             {"{% set xs = [1, 2, 3] %}{% for x in xs %}{% set_global xs = 0 %}{{ x }}{% endfor %}{{ xs }}", "{}",
              "1230"},
+            {"{% set xs = [1, 2] %}{% for x in xs %}{% if x %}{% filter upper %}{% for y in [x] %}"
+             "{% set_global xs = 'a' %}{% endfor %}{% endfilter %}{% endif %}{{ x }}{% endfor %}{{ xs }}",
+             "{}", "12a"},
+            {"{% set xs = value(v=ys) %}{% for x in xs %}{% set y = x %}{{ y.a }}{% endfor %}{{ xs | length }}",
+             R"({"ys": [{"a": 1}, {"a": 2}]})", "122"},
             {"{% set a = ['x'] %}{% for i in [1, 2] %}{% set a = [a, i] %}{{ a }};{% endfor %}{{ a }}", "{}",
              "[[x], 1];[[x], 2];[x]"},
         },

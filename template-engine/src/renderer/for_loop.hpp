@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "template-engine/src/extension/val.hpp"
+#include "template-engine/src/tree/ast.hpp"
 
 namespace temra {
 
@@ -47,5 +48,11 @@ private:
     std::vector<size_t> bounds_;  // grapheme boundaries of a string container
     Json::object_t::const_iterator member_;
 };
+
+// Whether rendering a loop body may assign to a frame below the loop (a set_global; a
+// block or super(), whose body comes from elsewhere, counts as one too), which could
+// replace the variable a lent container came from. Includes and macro calls assign only
+// in frames of their own.
+bool body_may_assign_below(const ast::NodeList& body);
 
 }  // namespace temra

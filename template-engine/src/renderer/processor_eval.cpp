@@ -69,17 +69,22 @@ Result<Val> Processor::eval_ident(const ast::Expr& expr, bool& mark, bool& done)
         if (!quick->is_null() || !expr.has_default_filter()) return quick;
         return get_default_value(expr);
     }
-    Result<Val> found = lookup_ident(path);
-    if (found) {
-        if (!found->get().is_null() || !expr.has_default_filter()) return found;
-        return get_default_value(expr);
+    // A plain path the quick lookup missed is not there at all: its not-found error is
+    // built only when neither a default nor a negation takes its place.
+    if (!path.plain()) {
+        Result<Val> found = lookup_ident(path);
+        if (found) {
+            if (!found->get().is_null() || !expr.has_default_filter()) return found;
+            return get_default_value(expr);
+        }
+        if (!expr.has_default_filter() && !expr.negated) return found;
     }
     if (expr.has_default_filter()) return get_default_value(expr);
     if (expr.negated) {
         done = true;
         return Val::own(Json(true));
     }
-    return found;
+    return lookup_ident(path);
 }
 
 Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool apply_negation) {

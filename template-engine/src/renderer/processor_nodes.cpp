@@ -114,9 +114,8 @@ Result<void> Processor::render_for_loop(const ast::Forloop& loop, std::string& o
     Result<Val> container = eval_no_escape(loop.container);
     if (!container) return std::unexpected(std::move(container.error()));
 
-    // The loop keeps its container for all its iterations, while the body may assign to
-    // the variable a lent container came from.
-    *container = std::move(*container).keep();
+    // A lent container stays lent unless the body may assign to the variable it came from.
+    if (container->lent() && body_may_assign_below(loop.body)) *container = std::move(*container).keep();
     std::optional<ForLoop> state;
     const Json& c = container->get();
     if (c.is_string() || c.is_array()) {
