@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include "template-engine/src/tree/ast.hpp"
 
 namespace temra {
+
+class MacroCollection;
 
 // The length of a template's last output, so that the next render of it reserves its
 // buffer once instead of growing it step by step. Copies take the current value.
@@ -54,6 +57,12 @@ struct Template {
     // The registry stamp of the set at which the calls of all the above were last bound
     // (0: never); see bind_calls.hpp.
     std::uint64_t calls_bound_at = 0;
+    // The macro namespaces a render of this template starts from, built by the set when it
+    // finishes adding templates, with the outcome of building them. They borrow from that
+    // set's templates: valid only while the set's template stamp equals `macro_index_stamp`.
+    std::shared_ptr<const MacroCollection> macro_index;
+    Result<void> macro_index_status;
+    std::uint64_t macro_index_stamp = 0;
     // Written by renders, which may run at once on a shared set.
     OutputSizeHint output_size;
 

@@ -6,6 +6,7 @@
 
 #include "template-engine/src/bind_calls.hpp"
 #include "template-engine/src/builtins/register_builtins.hpp"
+#include "template-engine/src/renderer/macros.hpp"
 #include "template-engine/src/renderer/renderer.hpp"
 #include "template-engine/src/utils.hpp"
 
@@ -14,11 +15,15 @@ namespace temra {
 namespace {
 constexpr std::string_view kOneOffName = "__temra_one_off";
 
-std::uint64_t next_registry_stamp() {
+// One counter for both kinds of stamp: a value is never reused.
+std::uint64_t next_stamp() {
     static std::atomic<std::uint64_t> last{0};
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
+std::uint64_t next_registry_stamp() { return next_stamp(); }
 }  // namespace
+
+std::uint64_t Temra::InstanceStamp::next() { return next_stamp(); }
 
 Temra::Temra()
     : autoescape_suffixes_{".html", ".htm", ".xml"}, escape_fn_(&escape_html), registry_stamp_(next_registry_stamp()) {}
@@ -58,6 +63,7 @@ Result<void> Temra::add_parsed(std::string_view name, std::string_view source) {
     Result<Template> tpl = Template::new_(name, std::nullopt, source);
     if (!tpl) return std::unexpected(Error::chain(fmt::format("Failed to parse '{}'", name), std::move(tpl.error())));
     templates_.insert_or_assign(std::string(name), std::move(*tpl));
+    templates_stamp_.renew();
     return {};
 }
 
@@ -65,7 +71,18 @@ Result<void> Temra::finish_adding() {
     // Bound first: the chains copy the blocks of their ancestors with their bindings.
     bind_templates();
     if (Result<void> r = build_inheritance_chains(); !r) return r;
+    index_macros();
     return check_macro_files();
+}
+
+void Temra::index_macros() {
+    templates_stamp_.renew();
+    for (auto& [name, tpl] : templates_) {
+        auto index = std::make_shared<MacroCollection>();
+        tpl.macro_index_status = index->add_macros_from_template(*this, tpl);
+        tpl.macro_index = std::move(index);
+        tpl.macro_index_stamp = templates_stamp_.get();
+    }
 }
 
 Result<void> Temra::add_raw_template(std::string_view name, std::string_view source) {
@@ -136,6 +153,7 @@ Result<void> Temra::check_macro_files() const {
 Result<void> Temra::extend(const Temra& other) {
     for (const auto& [name, tpl] : other.templates_)
         if (!templates_.contains(name)) templates_.emplace(name, tpl);
+    templates_stamp_.renew();
     for (const auto& [name, f] : other.filters_)
         if (!filters_.contains(name)) filters_.emplace(name, f);
     for (const auto& [name, t] : other.testers_)
@@ -164,7 +182,10 @@ Result<std::string> Temra::render_str(std::string_view source, const Context& co
         if (Result<void> r = add_raw_template(kOneOffName, source); !r) return std::unexpected(std::move(r.error()));
         return render(kOneOffName, context);
     }();
-    if (auto it = templates_.find(kOneOffName); it != templates_.end()) templates_.erase(it);
+    if (auto it = templates_.find(kOneOffName); it != templates_.end()) {
+        templates_.erase(it);
+        templates_stamp_.renew();
+    }
     return out;
 }
 

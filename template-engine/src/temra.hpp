@@ -95,6 +95,9 @@ public:
     // Changes whenever a filter, test or function enters the set; a call bound at this
     // stamp may use its binding instead of a lookup by name.
     std::uint64_t registry_stamp() const { return registry_stamp_; }
+    // Changes whenever templates enter or leave the set, and differs in every copy (whose
+    // templates are other objects); see Template::macro_index.
+    std::uint64_t templates_stamp() const { return templates_stamp_.get(); }
 
     const std::vector<std::string>& autoescape_suffixes() const { return autoescape_suffixes_; }
     void set_autoescape_suffixes(std::vector<std::string> suffixes) { autoescape_suffixes_ = std::move(suffixes); }
@@ -115,6 +118,8 @@ private:
     void registry_changed();
     // Binds the templates not bound at the current stamp.
     void bind_templates();
+    // Builds every template's macro index at a new template stamp.
+    void index_macros();
 
     NameMap<Template> templates_;
     NameMap<FilterPtr> filters_;
@@ -125,6 +130,29 @@ private:
     std::chrono::milliseconds time_limit_ = kRenderTimeLimit;
     // Unique among all sets' registries; copies share it until either changes.
     std::uint64_t registry_stamp_;
+
+    // A stamp that a move keeps and a copy renews.
+    class InstanceStamp {
+    public:
+        InstanceStamp() : value_(next()) {}
+        InstanceStamp(const InstanceStamp&) : value_(next()) {}
+        InstanceStamp(InstanceStamp&& other) noexcept : value_(other.value_) {}
+        InstanceStamp& operator=(const InstanceStamp&) {
+            value_ = next();
+            return *this;
+        }
+        InstanceStamp& operator=(InstanceStamp&& other) noexcept {
+            value_ = other.value_;
+            return *this;
+        }
+        std::uint64_t get() const { return value_; }
+        void renew() { value_ = next(); }
+
+    private:
+        static std::uint64_t next();
+        std::uint64_t value_;
+    };
+    InstanceStamp templates_stamp_;
 };
 
 }  // namespace temra

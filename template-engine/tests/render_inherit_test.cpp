@@ -163,6 +163,35 @@ TEST(RenderMacros, CallSitesMetAgain) {
     EXPECT_EQ(render(tpls, "later"), "ERR: Failed to render 'later' | Macro `two` is missing the argument `b`");
 }
 
+// The set works out once which macros each template reaches; what a render reaches must
+// still follow templates added or replaced later, copies whose original is gone, one-off
+// renders and includes that bring their own imports.
+TEST(RenderMacros, ReachedMacrosFollowTheSet) {
+    auto out = [](const Temra& t, std::string_view name) {
+        auto r = t.render(name, Context());
+        return r ? *r : "ERR: " + chain_text(r.error());
+    };
+    Temra copy;
+    {
+        Temra set = test_set();
+        EXPECT_FALSE(set.add_raw_template("page", "{% import 'm' as m %}{{ m::hi(n=1) }}"));
+        EXPECT_EQ(out(set, "page"), "ERR: Template 'm' not found");
+        ASSERT_TRUE(set.add_raw_template("m", "{% macro hi(n) %}hi {{ n }}{% endmacro %}"));
+        EXPECT_EQ(out(set, "page"), "hi 1");
+        ASSERT_TRUE(set.add_raw_template("m", "{% macro hi(n, s='!') %}hello {{ n }}{{ s }}{% endmacro %}"));
+        EXPECT_EQ(out(set, "page"), "hello 1!");
+        copy = set.clone();
+    }
+    EXPECT_EQ(out(copy, "page"), "hello 1!");
+    EXPECT_EQ(*copy.render_str("{% import 'm' as x %}{{ x::hi(n=2) }}", Context()), "hello 2!");
+    EXPECT_EQ(out(copy, "page"), "hello 1!");
+    ASSERT_TRUE(copy.add_raw_templates(Templates{
+        {"m2", "{% macro bye() %}bye{% endmacro %}"},
+        {"inc", "{% import 'm2' as b %}{{ b::bye() }}"},
+        {"outer", "{% import 'm' as m %}{{ m::hi(n=3) }} {% include 'inc' %} {{ m::hi(n=4) }}"}}));
+    EXPECT_EQ(out(copy, "outer"), "hello 3! bye hello 4!");
+}
+
 TEST(RenderIncludes, ListsIgnoreMissingAndLimits) {
     Templates tpls = {
         {"a", "A{{ x }}"},

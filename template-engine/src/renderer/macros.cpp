@@ -48,11 +48,11 @@ Result<void> MacroCollection::add_macros_from_template(const Temra& temra, const
     } done{in_progress_};
 
     NamespaceMap m;
-    if (!tpl.macros.empty()) m.push_back({"self", name, &tpl.macros});
+    if (!tpl.macros.empty()) m.push_back({"self", name, &tpl.macros, &tpl});
     for (const auto& [file, ns] : tpl.macro_imports) {
         const Template* imported = temra.get_template(file);
         if (!imported) return std::unexpected(Error::template_not_found(file));
-        set_ns(m, {ns, imported->name, &imported->macros});
+        set_ns(m, {ns, imported->name, &imported->macros, imported});
         if (Result<void> r = add_macros_from_template(temra, *imported); !r) return r;
         if (auto it = maps_.find(imported->name); it != maps_.end()) {
             for (const MacroNamespace& e : it->second)
@@ -91,7 +91,7 @@ Result<FoundMacro> MacroCollection::lookup_macro(std::string_view tpl_name, std:
     if (def == entry->macros->end()) {
         return std::unexpected(Error::msg(fmt::format("Macro `{}::{}` not found in template `{}`", ns, name, tpl_name)));
     }
-    return FoundMacro{entry->tpl_name, &def->second};
+    return FoundMacro{entry->tpl_name, &def->second, entry->tpl};
 }
 
 }  // namespace temra

@@ -20,12 +20,14 @@ struct MacroNamespace {
     std::string_view ns;
     std::string_view tpl_name;  // the template that defines the macros
     const MacroTable* macros;
+    const Template* tpl;  // the same template
 };
 using NamespaceMap = std::vector<MacroNamespace>;
 
 struct FoundMacro {
     std::string_view tpl_name;
     const ast::MacroDefinition* def;
+    const Template* tpl;
 };
 
 class MacroCollection {
@@ -33,6 +35,8 @@ public:
     static MacroCollection from_original_template(const Template& tpl, const Temra& temra);
     Result<void> add_macros_from_template(const Temra& temra, const Template& tpl);
     Result<FoundMacro> lookup_macro(std::string_view tpl_name, std::string_view ns, std::string_view name) const;
+    // Whether the namespaces of this template are in the collection.
+    bool contains(std::string_view tpl_name) const { return maps_.contains(tpl_name); }
 
 private:
     std::unordered_map<std::string_view, NamespaceMap> maps_;

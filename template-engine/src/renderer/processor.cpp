@@ -29,7 +29,13 @@ Processor::Processor(const Template& tpl, const Temra& temra, const Context& con
     }
     // A set whose last build failed may hold a template whose imports are not loaded;
     // that fails the render instead of stopping the program.
-    macros_status_ = macros_.add_macros_from_template(temra, tpl);
+    if (tpl.macro_index && tpl.macro_index_stamp == temra.templates_stamp()) {
+        macros_ = tpl.macro_index.get();
+        macros_status_ = tpl.macro_index_status;
+    } else {
+        macros_ = &own_macros_.emplace();
+        macros_status_ = own_macros_->add_macros_from_template(temra, tpl);
+    }
     const auto& data = context.data();
     for (auto it = data.lower_bound(std::string_view("__")); it != data.end() && it->first.starts_with("__"); ++it) {
         page_context_.emplace_back(it->first, &it->second);

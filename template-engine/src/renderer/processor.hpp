@@ -42,7 +42,7 @@ struct MacroSite {
     std::string_view lookup_name;
     const ast::MacroDefinition* def = nullptr;
     std::string_view tpl_name;
-    const Template* tpl = nullptr;  // nullptr: no longer in the set
+    const Template* tpl = nullptr;  // the template that defines the macro
     std::vector<const ast::Expr*> sources;
 };
 
@@ -131,7 +131,10 @@ private:
     const Template* root_;
     const Temra& temra_;
     CallStack call_stack_;
-    MacroCollection macros_;
+    // The macro namespaces lookups read: the template's index where the set built it, else
+    // (and once an include needs more) this render's own collection.
+    const MacroCollection* macros_ = nullptr;
+    std::optional<MacroCollection> own_macros_;
     Result<void> macros_status_;
     std::vector<BlockEntry> block_stack_;
     const Context& context_;

@@ -171,7 +171,10 @@ Result<void> Processor::render_include(const ast::nodes::IncludeTag& include, st
     for (const std::string& name : include.names) {
         const Template* tpl = temra_.get_template(name);
         if (!tpl) continue;
-        if (Result<void> r = macros_.add_macros_from_template(temra_, *tpl); !r) return r;
+        if (!macros_->contains(tpl->name)) {
+            if (!own_macros_) macros_ = &own_macros_.emplace(*macros_);
+            if (Result<void> r = own_macros_->add_macros_from_template(temra_, *tpl); !r) return r;
+        }
         if (call_stack_.call_depth() >= kMaxCallDepth) {
             depth_exceeded_ = true;
             return std::unexpected(Error::msg(fmt::format(
@@ -249,9 +252,9 @@ Result<const MacroSite*> Processor::resolve_macro_site(const ast::MacroCall& cal
         if (site.call == &call && site.lookup_name.data() == lookup_name.data() &&
             site.lookup_name.size() == lookup_name.size())
             return &site;
-    Result<FoundMacro> found = macros_.lookup_macro(lookup_name, call.ns, call.name);
+    Result<FoundMacro> found = macros_->lookup_macro(lookup_name, call.ns, call.name);
     if (!found) return std::unexpected(std::move(found.error()));
-    MacroSite site{&call, lookup_name, found->def, found->tpl_name, temra_.get_template(found->tpl_name), {}};
+    MacroSite site{&call, lookup_name, found->def, found->tpl_name, found->tpl, {}};
     site.sources.reserve(site.def->args.size());
     for (const auto& [arg_name, default_value] : site.def->args) {
         auto given = call.args.find(arg_name);
