@@ -66,7 +66,7 @@ Val ForLoop::current_value() const {
     defect("for loop kind");
 }
 
-const Json* ForLoop::current_item() const {
+const Json* ForLoop::other_item() const {
     if (current >= len_) defect("for loop item index past the end");
     switch (kind_) {
         case Kind::Array: return &(*container_->get_ptr<const Json::array_t*>())[current];

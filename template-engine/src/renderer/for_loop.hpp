@@ -27,7 +27,10 @@ public:
     Val current_value() const;
     // The current item in place for loops over arrays and objects, nullptr for strings;
     // `container_borrowed` tells whether it is borrowed or lent.
-    const Json* current_item() const;
+    const Json* current_item() const {
+        if (kind_ == Kind::Array && current < len_) return &(*container_->get_ptr<const Json::array_t*>())[current];
+        return other_item();
+    }
     bool container_borrowed() const { return container_.borrowed(); }
     // The current member's key (object loops only).
     std::string_view current_key() const;
@@ -42,6 +45,7 @@ public:
 
 private:
     enum class Kind { Array, String, Object };
+    const Json* other_item() const;
     Kind kind_ = Kind::Array;
     Val container_;
     size_t len_ = 0;

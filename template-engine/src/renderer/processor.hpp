@@ -152,7 +152,11 @@ private:
     // Nested bodies and expressions stop below this address (see stack_room.hpp).
     std::uintptr_t stack_floor_;
     // Fails the render (as a nesting limit) when the thread's stack is nearly used up.
-    Result<void> check_stack_room();
+    Result<void> check_stack_room() {
+        if (!stack_room::below(stack_floor_)) return {};
+        return stack_used_up();
+    }
+    Result<void> stack_used_up();
     // The context entries whose names begin with "__", handed to every filter and
     // function call by reference.
     std::vector<std::pair<std::string_view, const Json*>> page_context_;

@@ -10,8 +10,7 @@
 
 namespace temra {
 
-Result<void> Processor::check_stack_room() {
-    if (!stack_room::below(stack_floor_)) return {};
+Result<void> Processor::stack_used_up() {
     depth_exceeded_ = true;
     return std::unexpected(Error::msg(fmt::format("Tags of '{}' are nested too deeply: the thread's stack is nearly used up",
                                                   call_stack_.active_template().name)));
