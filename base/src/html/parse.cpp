@@ -221,6 +221,12 @@ private:
         (void)n;
         flush_text(text_start, p);
         std::string_view raw = src_.substr(p, gt + 1 - p);
+        // Most end tags close the innermost element, written in lower case.
+        if (stack_.size() > 1 && same_name(top()->name_, name)) {
+            top()->end_tag_ = raw;
+            pop_to(stack_.size() - 1);
+            return gt + 1;
+        }
         std::string lowered(name);
         for (auto& ch : lowered) ch = lower(ch);
         if (is_open(lowered)) {
