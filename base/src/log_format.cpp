@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace utils::log {
 
 namespace {
@@ -33,15 +35,33 @@ std::string_view level_label(Level level) {
     return "  OFF";
 }
 
+// The date and time to the second: the calendar sums are made once a second per thread,
+// as lines come far more often than that.
 void append_time(fmt::memory_buffer& out, std::chrono::system_clock::time_point at) {
     using namespace std::chrono;
+    struct Second {
+        sys_seconds at = sys_seconds::min();
+        char text[40];
+        std::size_t size = 0;
+    };
+    thread_local Second cached;
     auto us = floor<microseconds>(at);
-    auto day = floor<days>(us);
-    year_month_day ymd{day};
-    hh_mm_ss hms{us - day};
-    fmt::format_to(fmt::appender(out), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", int(ymd.year()),
-                   unsigned(ymd.month()), unsigned(ymd.day()), hms.hours().count(), hms.minutes().count(),
-                   hms.seconds().count(), hms.subseconds().count());
+    auto second = floor<seconds>(us);
+    if (second != cached.at) {
+        auto day = floor<days>(second);
+        year_month_day ymd{day};
+        hh_mm_ss hms{second - day};
+        cached.size = fmt::format_to_n(cached.text, sizeof cached.text, "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", int(ymd.year()),
+                         unsigned(ymd.month()), unsigned(ymd.day()), hms.hours().count(), hms.minutes().count(),
+                         hms.seconds().count())
+                          .size;
+        cached.at = second;
+    }
+    char tail[9] = {'.', '0', '0', '0', '0', '0', '0', 'Z', 0};
+    auto micro = static_cast<unsigned>((us - second).count());
+    for (int i = 6; i >= 1; --i, micro /= 10) tail[i] = char('0' + micro % 10);
+    out.append(std::string_view(cached.text, std::min(cached.size, sizeof cached.text)));
+    out.append(std::string_view(tail, 8));
 }
 
 }  // namespace

@@ -42,6 +42,11 @@ TEST(LogFormat, TimeKeepsSixDigitsAndTruncates) {
     auto with_nanos = at(1706688900123456) + std::chrono::nanoseconds(999);
     EXPECT_EQ(utils::log::format_time(std::chrono::time_point_cast<std::chrono::system_clock::duration>(with_nanos)),
               "2024-01-31T08:15:00.123456Z");
+    // Within one second only the fraction moves; the next second moves the rest.
+    EXPECT_EQ(utils::log::format_time(at(1706688900999999)), "2024-01-31T08:15:00.999999Z");
+    EXPECT_EQ(utils::log::format_time(at(1706688901000000)), "2024-01-31T08:15:01.000000Z");
+    EXPECT_EQ(utils::log::format_time(at(1706745599999999)), "2024-01-31T23:59:59.999999Z");
+    EXPECT_EQ(utils::log::format_time(at(1706745600000000)), "2024-02-01T00:00:00.000000Z");
 }
 
 TEST(LogFilter, DefaultDirectives) {
