@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace utils {
@@ -43,7 +44,8 @@ Result<std::unique_ptr<Runtime>> Runtime::create(unsigned workers) {
         rt->lanes_.push_back(std::move(lane));
     }
     try {
-        for (unsigned i = 0; i < workers; ++i) rt->threads_.emplace_back(run_until_stopped, &rt->io_);
+        // Reload tasks of two inputs may run side by side; nothing else waits on them.
+        for (unsigned i = 0; i < std::min(workers, 2u); ++i) rt->threads_.emplace_back(run_until_stopped, &rt->io_);
         for (auto& lane : rt->lanes_) rt->threads_.emplace_back(run_until_stopped, &lane->io);
     } catch (const std::system_error& e) {
         rt->shutdown();

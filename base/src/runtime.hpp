@@ -1,11 +1,11 @@
 #pragma once
 // The process's asynchronous runtime. Two kinds of io_context:
-//   - the task context, one io_context run by a pool of worker threads: timers, reload
-//     tasks and work spread over threads (the streams of an HTTP/2 connection);
+//   - the task context, run by one or two threads of its own: timers and reload tasks;
 //   - connection contexts, one io_context per thread, each run by that thread alone: a
 //     connection placed on one reads, answers and times out on that thread, so its
-//     handlers take no strand or scheduler lock and never hop threads. Connections are
-//     spread over them in turn.
+//     handlers take no strand or scheduler lock and never hop threads. Connections, and
+//     work a connection spreads over threads (the streams of an HTTP/2 connection), go
+//     to them in turn.
 // The main task runs on the main thread. A second, independent Runtime can be made for a
 // server on its own thread.
 #include <boost/asio/executor_work_guard.hpp>
@@ -23,14 +23,14 @@ namespace utils {
 
 class Runtime {
 public:
-    // Starts `workers` task threads and as many connection threads (0: one of each per
-    // CPU the process may run on).
+    // Starts `workers` connection threads (0: one per CPU the process may run on) and the
+    // task threads.
     static Result<std::unique_ptr<Runtime>> create(unsigned workers = 0);
     ~Runtime();
 
     // The task context.
     boost::asio::io_context& io() { return io_; }
-    // The connection context for the next connection, in turn.
+    // The connection context for the next connection or piece of spread work, in turn.
     boost::asio::io_context& next_connection_context();
     std::size_t connection_contexts() const { return lanes_.size(); }
     // Stops all threads and joins them.

@@ -39,8 +39,8 @@ constexpr std::string_view kPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(net::ip::tcp::socket socket, std::shared_ptr<const Handler> handler, TaskExecutor tasks)
-        : stream_(std::move(socket)), timer_(stream_.get_executor()), handler_(std::move(handler)), tasks_(tasks) {}
+    Connection(net::ip::tcp::socket socket, std::shared_ptr<const Handler> handler, utils::Runtime& runtime)
+        : stream_(std::move(socket)), timer_(stream_.get_executor()), handler_(std::move(handler)), runtime_(&runtime) {}
 
     void start() {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->sniff(); });
@@ -103,7 +103,7 @@ private:
         const std::size_t k = std::min(seen.size(), kPreface.size());
         if (seen.substr(0, k) != kPreface.substr(0, k)) return read();
         if (seen.size() < kPreface.size()) return sniff();
-        start_h2_connection(release_socket(), handler_, tasks_, std::string(seen));
+        start_h2_connection(release_socket(), handler_, *runtime_, std::string(seen));
     }
 
     void read() {
@@ -131,7 +131,7 @@ private:
         }
         if (auto settings = h2::upgrade_settings(parser_->get())) {
             const std::string_view rest(static_cast<const char*>(buffer_.data().data()), buffer_.size());
-            return start_h2_upgrade(release_socket(), handler_, tasks_, std::string(rest), parser_->release(),
+            return start_h2_upgrade(release_socket(), handler_, *runtime_, std::string(rest), parser_->release(),
                                     std::move(*settings));
         }
         Request req(parser_->release());
@@ -205,13 +205,13 @@ private:
     beast::flat_buffer buffer_;
     std::optional<bh::request_parser<bh::string_body>> parser_;
     std::shared_ptr<const Handler> handler_;
-    TaskExecutor tasks_;
+    utils::Runtime* runtime_;
 };
 
 }  // namespace
 
-void start_connection(net::ip::tcp::socket socket, std::shared_ptr<const Handler> handler, TaskExecutor tasks) {
-    std::make_shared<Connection>(std::move(socket), std::move(handler), tasks)->start();
+void start_connection(net::ip::tcp::socket socket, std::shared_ptr<const Handler> handler, utils::Runtime& runtime) {
+    std::make_shared<Connection>(std::move(socket), std::move(handler), runtime)->start();
 }
 
 }  // namespace http

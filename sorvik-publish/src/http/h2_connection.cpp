@@ -29,8 +29,8 @@ constexpr auto kGoawayGrace = std::chrono::seconds(5);
 
 class H2Connection : public std::enable_shared_from_this<H2Connection> {
 public:
-    H2Connection(tcp::socket socket, std::shared_ptr<const Handler> handler, TaskExecutor tasks)
-        : socket_(std::move(socket)), timer_(socket_.get_executor()), workers_(tasks), handler_(std::move(handler)) {}
+    H2Connection(tcp::socket socket, std::shared_ptr<const Handler> handler, utils::Runtime& runtime)
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), runtime_(&runtime), handler_(std::move(handler)) {}
 
     net::any_io_executor socket_executor() { return socket_.get_executor(); }
 
@@ -104,9 +104,10 @@ private:
         flush();
     }
 
-    // The handler runs on a task thread; its answer comes back to the connection's thread.
+    // The handler runs on the next connection thread; its answer comes back to this
+    // connection's thread.
     void run(std::int32_t stream, Message msg) {
-        net::post(workers_, [self = shared_from_this(), stream, msg = std::move(msg)]() mutable {
+        net::post(runtime_->next_connection_context(), [self = shared_from_this(), stream, msg = std::move(msg)]() mutable {
             Request req(std::move(msg));
             Response res = call_handler(*self->handler_, req);
             auto answer = [self, stream](Response done) {
@@ -152,7 +153,7 @@ private:
 
     tcp::socket socket_;
     net::steady_timer timer_;
-    TaskExecutor workers_;
+    utils::Runtime* runtime_;
     std::shared_ptr<const Handler> handler_;
     std::unique_ptr<h2::Session> session_;
     std::array<char, 16 * 1024> inbuf_{};
@@ -165,17 +166,17 @@ private:
 
 }  // namespace
 
-void start_h2_connection(tcp::socket socket, std::shared_ptr<const Handler> handler, TaskExecutor tasks,
+void start_h2_connection(tcp::socket socket, std::shared_ptr<const Handler> handler, utils::Runtime& runtime,
                          std::string received) {
-    auto c = std::make_shared<H2Connection>(std::move(socket), std::move(handler), tasks);
+    auto c = std::make_shared<H2Connection>(std::move(socket), std::move(handler), runtime);
     net::dispatch(c->socket_executor(), [c, received = std::move(received)]() mutable {
         c->start(std::move(received), std::nullopt);
     });
 }
 
-void start_h2_upgrade(tcp::socket socket, std::shared_ptr<const Handler> handler, TaskExecutor tasks,
+void start_h2_upgrade(tcp::socket socket, std::shared_ptr<const Handler> handler, utils::Runtime& runtime,
                       std::string received, Message request, std::string settings) {
-    auto c = std::make_shared<H2Connection>(std::move(socket), std::move(handler), tasks);
+    auto c = std::make_shared<H2Connection>(std::move(socket), std::move(handler), runtime);
     net::dispatch(c->socket_executor(), [c, received = std::move(received), request = std::move(request),
                                          settings = std::move(settings)]() mutable {
         c->start(std::move(received), std::make_pair(std::move(request), std::move(settings)));

@@ -55,7 +55,6 @@ tcp::endpoint Listener::local_endpoint() const {
 
 utils::Result<void> Listener::serve(Handler handler) {
     auto shared = std::make_shared<const Handler>(std::move(handler));
-    const auto tasks = runtime_->io().get_executor();
     for (;;) {
         tcp::socket socket(runtime_->next_connection_context());
         boost::system::error_code ec;
@@ -69,7 +68,7 @@ utils::Result<void> Listener::serve(Handler handler) {
             continue;
         }
         socket.set_option(tcp::no_delay(true), ec);  // small answers must not wait for Nagle
-        start_connection(std::move(socket), shared, tasks);
+        start_connection(std::move(socket), shared, *runtime_);
     }
 }
 

@@ -3,7 +3,7 @@
 // that opens with the HTTP/2 preface, or an "Upgrade: h2c" request). The accept loop runs
 // on the calling thread and places each connection on the runtime's connection contexts
 // in turn, where it reads requests one after the other on a kept-alive HTTP/1.1
-// connection, or answers the streams of an HTTP/2 connection in parallel on the task
+// connection, or answers the streams of an HTTP/2 connection in parallel over those
 // threads, each through the handler. HEAD is answered with the GET answer's headers
 // (Content-Length included) and no body.
 #include <boost/asio/ip/tcp.hpp>
