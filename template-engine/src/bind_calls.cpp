@@ -17,12 +17,18 @@ public:
         for (ast::Node& node : list) this->node(node);
     }
 
+    void macro(ast::MacroDefinition& def) {
+        for (auto& [name, default_value] : def.args)
+            if (default_value) expr(*default_value);
+        nodes(def.body);
+    }
+
+private:
     void filter(ast::FunctionCall& call) {
         call.binding = {set_.get_filter(call.name), stamp_};
         args(call.args);
     }
 
-private:
     void node(ast::Node& node) {
         namespace n = ast::nodes;
         if (auto* v = node.get_if<n::VariableTag>()) {
@@ -49,14 +55,6 @@ private:
         }
     }
 
-public:
-    void macro(ast::MacroDefinition& def) {
-        for (auto& [name, default_value] : def.args)
-            if (default_value) expr(*default_value);
-        nodes(def.body);
-    }
-
-private:
     void args(ast::ArgMap& map) {
         for (auto& [name, value] : map) expr(value);
     }
@@ -74,25 +72,20 @@ private:
 
     void value(ast::ExprVal& v) {
         using K = ast::ExprKind;
+        auto both_sides = [&](auto& op) {
+            expr(*op.lhs);
+            expr(*op.rhs);
+        };
         switch (v.kind()) {
-            case K::Math: {
-                auto& m = v.get<K::Math>();
-                expr(*m.lhs);
-                expr(*m.rhs);
+            case K::Math:
+                both_sides(v.get<K::Math>());
                 break;
-            }
-            case K::Logic: {
-                auto& l = v.get<K::Logic>();
-                expr(*l.lhs);
-                expr(*l.rhs);
+            case K::Logic:
+                both_sides(v.get<K::Logic>());
                 break;
-            }
-            case K::In: {
-                auto& i = v.get<K::In>();
-                expr(*i.lhs);
-                expr(*i.rhs);
+            case K::In:
+                both_sides(v.get<K::In>());
                 break;
-            }
             case K::Test: {
                 auto& t = v.get<K::Test>();
                 t.binding = {set_.get_test(t.name), stamp_};

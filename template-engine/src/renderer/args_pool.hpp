@@ -29,7 +29,11 @@ public:
 
 private:
     Args& acquire() {
-        if (used_ == lists_.size()) lists_.push_back(std::make_unique<Args>());
+        if (used_ < lists_.size()) return *lists_[used_++];
+        return grow();
+    }
+    Args& grow() {
+        lists_.push_back(std::make_unique<Args>());
         return *lists_[used_++];
     }
 
