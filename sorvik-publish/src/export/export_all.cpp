@@ -101,27 +101,21 @@ utils::Result<std::string> start_and_wait(const config::ServeArgs& args) {
     }
 }
 
-// Pages in queue order, one request at a time. The queue is first in, first out, so
-// when it is not empty its front is the next page whatever the page being stored adds
-// behind it: that page is fetched while the one before is stored. Otherwise the next
-// fetch waits for the store, which may queue the links that continue the crawl.
+// Pages in queue order, one request at a time. The queue is first in, first out and
+// storing a page only adds behind what is queued, so every URL in it is handed to the
+// fetching thread at once: the pages are fetched in the same order while earlier ones
+// are stored. When nothing is queued or in hand, the crawl is done.
 utils::Result<void> crawl(UrlQueue& queue, const config::ServeArgs& args, http::Client& client) {
     FetchAhead ahead(queue, client);
-    bool running = false;
-    auto start_next = [&] {
-        if (auto url = queue.pop()) {
-            ahead.start(std::move(*url));
-            running = true;
-        }
+    auto hand_over = [&] {
+        while (auto url = queue.pop()) ahead.add(std::move(*url));
     };
-    start_next();
-    while (running) {
-        auto fetched = ahead.wait();
-        running = false;
+    hand_over();
+    while (ahead.in_hand() > 0) {
+        auto fetched = ahead.next();
         if (!fetched) return std::unexpected(std::move(fetched.error()));
-        start_next();
         if (auto stored = store_page(std::move(*fetched), queue, args); !stored) return stored;
-        if (!running) start_next();
+        hand_over();
     }
     return {};
 }

@@ -14,38 +14,45 @@ FetchAhead::~FetchAhead() {
     thread_.join();
 }
 
-void FetchAhead::start(std::string url) {
+void FetchAhead::add(std::string url) {
     {
         std::lock_guard lock(mutex_);
-        job_ = std::move(url);
-        done_.reset();
+        todo_.push_back(std::move(url));
     }
     changed_.notify_all();
 }
 
-utils::Result<FetchedPage> FetchAhead::wait() {
+std::size_t FetchAhead::in_hand() const {
+    std::lock_guard lock(mutex_);
+    return todo_.size() + done_.size() + (fetching_ ? 1 : 0);
+}
+
+utils::Result<FetchedPage> FetchAhead::next() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return done_.has_value(); });
-    auto out = std::move(*done_);
-    done_.reset();
+    changed_.wait(lock, [this] { return !done_.empty(); });
+    auto out = std::move(done_.front());
+    done_.pop_front();
+    lock.unlock();
+    changed_.notify_all();  // room for one more fetched page
     return out;
 }
 
 void FetchAhead::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        // A job already taken finishes before the stop is seen, so the destructor never
-        // leaves a request half done on the shared client.
-        changed_.wait(lock, [this] { return stop_ || job_.has_value(); });
-        if (!job_) return;
-        std::string url = std::move(*job_);
-        job_.reset();
+        changed_.wait(lock, [this] { return stop_ || (!todo_.empty() && done_.size() < kMaxWaiting); });
+        // A stop is seen only between requests, so the shared client is never left with
+        // half an exchange.
+        if (stop_) return;
+        std::string url = std::move(todo_.front());
+        todo_.pop_front();
+        fetching_ = true;
         lock.unlock();
         auto fetched = fetch_page(url, queue_, client_);
         lock.lock();
-        done_ = std::move(fetched);
+        fetching_ = false;
+        done_.push_back(std::move(fetched));
         changed_.notify_all();
-        if (stop_) return;
     }
 }
 
