@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <boost/asio/steady_timer.hpp>
+
 #include <algorithm>
 #include <exception>
 
@@ -38,16 +40,20 @@ Result<std::unique_ptr<Runtime>> Runtime::create(unsigned workers) {
     if (workers == 0) workers = usable_cpus();
     std::unique_ptr<Runtime> rt(new Runtime());
     rt->guard_.emplace(rt->io_.get_executor());
-    for (unsigned i = 0; i < workers; ++i) {
-        auto lane = std::make_unique<Lane>();
-        lane->guard.emplace(lane->io.get_executor());
-        rt->lanes_.push_back(std::move(lane));
-    }
     try {
+        for (unsigned i = 0; i < workers; ++i) {
+            auto lane = std::make_unique<Lane>();
+            lane->guard.emplace(lane->io.get_executor());
+            // The context's reactor (its epoll, timer and wake-up descriptors) is made
+            // now, not on its first connection, where running out of descriptors would
+            // throw out of the accept loop.
+            boost::asio::steady_timer ready(lane->io);
+            rt->lanes_.push_back(std::move(lane));
+        }
         // Reload tasks of two inputs may run side by side; nothing else waits on them.
         for (unsigned i = 0; i < std::min(workers, 2u); ++i) rt->threads_.emplace_back(run_until_stopped, &rt->io_);
         for (auto& lane : rt->lanes_) rt->threads_.emplace_back(run_until_stopped, &lane->io);
-    } catch (const std::system_error& e) {
+    } catch (const std::exception& e) {  // a thread or a descriptor the system refused
         rt->shutdown();
         return fail(e.what());
     }

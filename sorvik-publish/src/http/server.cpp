@@ -68,7 +68,12 @@ utils::Result<void> Listener::serve(Handler handler) {
             continue;
         }
         socket.set_option(tcp::no_delay(true), ec);  // small answers must not wait for Nagle
-        start_connection(std::move(socket), shared, *runtime_);
+        try {
+            start_connection(std::move(socket), shared, *runtime_);
+        } catch (const std::exception& e) {
+            // Short of memory for this one: it closes, the loop goes on.
+            LOG_DEBUG("sorvik_publish::http", "connection not started: {}", e.what());
+        }
     }
 }
 
