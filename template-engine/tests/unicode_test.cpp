@@ -81,6 +81,39 @@ TEST(UnicodeGraphemes, Clusters) {
     EXPECT_EQ(grapheme_prefix_bytes("", 3), 0u);
 }
 
+// The prefix of n graphemes takes a shortcut over plain ASCII eight bytes at a time; at
+// every n it must end where the full boundary walk puts the n-th boundary: a CR LF or a
+// combining mark anywhere in the first words, right at the cut, or just after it.
+TEST(UnicodeGraphemes, PrefixAgreesWithTheBoundariesAtEveryLength) {
+    const std::vector<std::string> texts = {
+        "plain ascii text that is longer than two words",
+        "ab\r\ncdefghijklmnopq",
+        "abcdefg\r\nhijklmnop",
+        "abcdefgh\r\nijklmnop",
+        "abcdefghijklmno\r\npq",
+        "abcdefghijklmnop\u0301q",
+        "abcdefg\u0301hijklmnopq",
+        "abcdefghij\u4E2D\u6587klmnopq",
+        "\r\r\n\n\r\nabcdefghijkl\r",
+    };
+    for (const std::string& text : texts) {
+        std::vector<size_t> bounds = grapheme_boundaries(text);
+        for (size_t n = 0; n <= bounds.size() + 1; ++n) {
+            size_t expected = n < bounds.size() ? bounds[n] : text.size();
+            EXPECT_EQ(grapheme_prefix_bytes(text, n), expected) << text << " n=" << n;
+        }
+    }
+    for (size_t len = 0; len <= 20; ++len) {
+        std::string text(len, 'a');
+        EXPECT_TRUE(is_ascii(text)) << len;
+        for (size_t at = 0; at < len; ++at) {
+            std::string high = text;
+            high[at] = static_cast<char>(0xC3);
+            EXPECT_FALSE(is_ascii(high)) << len << " " << at;
+        }
+    }
+}
+
 TEST(UnicodeGraphemes, SafeAcrossThreads) {
     std::vector<std::thread> threads;
     std::atomic<int> bad{0};

@@ -1,6 +1,8 @@
 // ICU-backed implementation of the Unicode layer.
 #include "template-engine/src/unicode/unicode.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <unicode/ubrk.h>
@@ -11,9 +13,31 @@
 
 namespace temra::unicode {
 
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Whether a word of ASCII bytes holds a carriage return (a zero byte after the xor).
+bool has_cr(std::uint64_t ascii_word) {
+    std::uint64_t x = ascii_word ^ (kLowBits * '\r');
+    return ((x - kLowBits) & ~x & kHighBits) != 0;
+}
+
+}  // namespace
+
 bool is_ascii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8)
+        if (load8(s.data() + i) & kHighBits) return false;
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
     return true;
 }
 
@@ -245,8 +269,13 @@ size_t grapheme_prefix_bytes(std::string_view s, size_t n) {
     if (n >= s.size()) return s.size();
     // ASCII up to and including byte n, without CR: every one of those bytes is a
     // grapheme and nothing after byte n can join the n-th.
-    bool plain = true;
-    for (size_t i = 0; i <= n && plain; ++i) plain = static_cast<unsigned char>(s[i]) < 0x80 && (s[i] != '\r' || i == n);
+    bool plain = static_cast<unsigned char>(s[n]) < 0x80;
+    size_t i = 0;
+    for (; plain && i + 8 <= n; i += 8) {
+        std::uint64_t w = load8(s.data() + i);
+        plain = !(w & kHighBits) && !has_cr(w);
+    }
+    for (; plain && i < n; ++i) plain = static_cast<unsigned char>(s[i]) < 0x80 && s[i] != '\r';
     if (plain) return n;
     size_t seen = 0, bytes = s.size();
     each_boundary(s, [&](size_t off) {
