@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "base/src/log.hpp"
 #include "template-engine/src/debug_text.hpp"
@@ -22,7 +23,16 @@ constexpr std::array<std::string_view, 36> kBlockTags = {
     "ol",      "output",  "p",      "pre",        "section", "table",   "tfoot",  "ul",     "video"};
 
 bool is_block_tag(std::string_view name) {
-    return std::find(kBlockTags.begin(), kBlockTags.end(), name) != kBlockTags.end();
+    // The list grouped by first letter (names are lower case): a name meets at most a few
+    // of them, and it is asked for every element and child of every block.
+    static const auto kByLetter = [] {
+        std::array<std::vector<std::string_view>, 26> by;
+        for (auto tag : kBlockTags) by[std::size_t(tag[0] - 'a')].push_back(tag);
+        return by;
+    }();
+    if (name.empty() || name[0] < 'a' || name[0] > 'z') return false;
+    const auto& candidates = kByLetter[std::size_t(name[0] - 'a')];
+    return std::find(candidates.begin(), candidates.end(), name) != candidates.end();
 }
 
 // The fixed selectors of the passes; they always parse.
