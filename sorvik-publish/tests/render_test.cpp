@@ -48,6 +48,8 @@ TEST(PagePath, LookupCandidates) {
     EXPECT_EQ(render::lookup_candidates(""), (V{""}));
     EXPECT_EQ(render::lookup_candidates("/x/yy.tar.gz"), (V{"x/yy.tar.gz", "x/yy.gz"}));
     EXPECT_EQ(render::lookup_candidates("/x/y.tar.gz"), (V{"x/y.tar.gz"}));
+    for (std::string_view name : {"blog/index.zh.html", "//a//b.c.html", "/", "", "x", "a/"})
+        EXPECT_EQ(render::exact_candidate(name), render::lookup_candidates(name).front()) << name;
 }
 
 class RenderSet : public TempWorkspace {

@@ -10,6 +10,8 @@ utils::Slot<tpls::SharedTemra> TPLS;
 
 ViewResult<std::optional<std::string>> lookup_tpl_name2(const ViewResult<TemplateSet>& set, std::string_view name) {
     if (!set) return std::unexpected(set.error());
+    // Most pages name their template exactly: the other names are made only without it.
+    if (std::string exact = exact_candidate(name); (*set)->contains_template(exact)) return exact;
     for (const auto& candidate : lookup_candidates(name))
         if ((*set)->contains_template(candidate)) return candidate;
     return std::nullopt;

@@ -26,6 +26,8 @@ std::string page_path_base(std::string_view value) {
     return std::string(head) + std::string(last.substr(0, last.find('.')));
 }
 
+std::string exact_candidate(std::string_view name) { return std::string(strip_leading_slashes(with_index(name))); }
+
 std::vector<std::string> lookup_candidates(std::string_view name) {
     const std::string path = with_index(name);
     std::string_view view(path);
@@ -34,7 +36,7 @@ std::vector<std::string> lookup_candidates(std::string_view name) {
     std::string_view file = slash == std::string_view::npos ? view : view.substr(slash + 1);
 
     std::vector<std::string> out;
-    out.push_back(std::string(strip_leading_slashes(std::string(dir) + "/" + std::string(file))));
+    out.push_back(exact_candidate(name));
     auto first_dot = file.find('.');
     if (first_dot != std::string_view::npos && first_dot >= 2) {
         auto last_dot = file.rfind('.');

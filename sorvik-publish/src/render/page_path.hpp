@@ -22,5 +22,7 @@ std::string page_path_base(std::string_view page_path_value);
 // more, the file part without its middle extensions (blog/index.zh.html gives
 // blog/index.html). Leading slashes are removed from each.
 std::vector<std::string> lookup_candidates(std::string_view name);
+// The first of them: the name itself.
+std::string exact_candidate(std::string_view name);
 
 }  // namespace render
