@@ -1,5 +1,6 @@
-// Render speed: list templates over 10 000 items with automatic escaping, and the plain
-// list rendered by several threads at once over one shared template set.
+// Render speed: list templates over 10 000 items with automatic escaping, one of them
+// made of calls (a macro, a function, filters with arguments), and the plain list
+// rendered by several threads at once over one shared template set.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -31,6 +32,17 @@ const char* kRichTemplate = R"(<ul>
 {%- endfor %}</ul>
 )";
 
+// Calls per item: a macro with keyword arguments and a default, a function and filters
+// with literal arguments, and the page context handed to each call.
+const char* kMacros = R"({% macro card(title, href, note="none") -%}
+<a href="{{ href }}">{{ title | upper }}</a> <em>{{ note }}</em>
+{%- endmacro card %})";
+const char* kCallsTemplate = R"({% import "macros.html" as ui %}<ul>
+{% for item in items -%}
+<li>{{ ui::card(title=item.title, href=item.url) }} {{ label(text="open", n=1) | upper }}</li>
+{% endfor %}</ul>
+)";
+
 Temra make_set() {
     Temra set;
     set.register_filter("upper", make_filter([](const Json& v, const Args&) -> Result<Json> {
@@ -42,8 +54,15 @@ Temra make_set() {
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         return Json(std::move(out));
     }));
+    set.register_function("label", make_function([](const Args& args) -> Result<Json> {
+        const Json* text = args.get("text");
+        return text ? *text : Json("");
+    }));
     if (auto r = set.add_raw_templates(std::vector<std::pair<std::string, std::string>>{
-            {"list.html", kListTemplate}, {"rich.html", kRichTemplate}});
+            {"list.html", kListTemplate},
+            {"rich.html", kRichTemplate},
+            {"macros.html", kMacros},
+            {"calls.html", kCallsTemplate}});
         !r) {
         std::fprintf(stderr, "%s\n", r.error().display().c_str());
         std::abort();
@@ -90,6 +109,9 @@ BENCHMARK(BM_RenderList)->Unit(benchmark::kMillisecond);
 
 void BM_RenderListRich(benchmark::State& state) { render_items(state, "rich.html"); }
 BENCHMARK(BM_RenderListRich)->Unit(benchmark::kMillisecond);
+
+void BM_RenderCalls(benchmark::State& state) { render_items(state, "calls.html"); }
+BENCHMARK(BM_RenderCalls)->Unit(benchmark::kMillisecond);
 
 void BM_RenderListThreads(benchmark::State& state) {
     static Temra set = make_set();
