@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/src/yaml/parse.hpp"
+#include "sorvik-publish/src/config/kept_per_thread.hpp"
 #include "sorvik-publish/tests/config_test_support.hpp"
 
 namespace {
@@ -173,6 +174,26 @@ TEST_F(ConfigTest, PinnedSnapshotAnswersForItsThread) {
     }
     EXPECT_FALSE(config::ConfigPin::pinned());
     EXPECT_EQ(config::get_timezone(), "Asia/Chongqing");
+}
+
+// A kept value is worked out again exactly when either configuration is replaced.
+TEST_F(ConfigTest, KeptPerThreadFollowsTheConfigurations) {
+    int made = 0;
+    auto cfg_of = [&](const config::ConfigSnapshot& now) {
+        return config::kept_per_thread(now, [&made](const config::ConfigSnapshot& c) {
+            ++made;
+            return config::get_cfg(c);
+        });
+    };
+    load_site("cfg: {t: 1}\n");
+    EXPECT_EQ(cfg_of(config::ConfigSnapshot::load())["t"], 1);
+    EXPECT_EQ(cfg_of(config::ConfigSnapshot::load())["t"], 1);
+    EXPECT_EQ(made, 1);
+    load_site("cfg: {t: 2}\n");
+    EXPECT_EQ(cfg_of(config::ConfigSnapshot::load())["t"], 2);
+    load_theme("name: t\nrepository: r\ncfg: {u: 3}\n");
+    EXPECT_EQ(cfg_of(config::ConfigSnapshot::load()), json({{"t", 2}, {"u", 3}}));
+    EXPECT_EQ(made, 3);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/src/log.hpp"
 #include "sorvik-publish/src/config/lookups.hpp"
+#include "sorvik-publish/src/config/kept_per_thread.hpp"
 #include "sorvik-publish/src/config/slots.hpp"
 #include "sorvik-publish/src/render/lookup.hpp"
 #include "sorvik-publish/src/render/page_path.hpp"
@@ -63,7 +64,9 @@ PageAnswer page_view(const Snapshot& snapshot, std::string page_path, QueryMap q
         tpl_name = std::string(strip_leading_slashes(path));
 
     context.insert("__qs", query);
-    context.insert("__cfg", config::get_cfg(snapshot.configs));
+    context.insert("__cfg", config::kept_per_thread(snapshot.configs, [](const config::ConfigSnapshot& now) {
+                       return config::get_cfg(now);
+                   }));
     context.insert("__page_path", value);
     context.insert("__page_path_base", page_path_base(value));
     if (auto lang = snapshot.serve_args->get_lang()) context.insert("__lang", *lang);

@@ -1,14 +1,13 @@
 #include "sorvik-publish/src/tpl_extend/nav_functions.hpp"
 
 #include <map>
-#include <optional>
 
 #include "base/src/html/dom.hpp"
 #include "base/src/log.hpp"
 #include "base/src/url/url.hpp"
 #include "base/src/urlencode.hpp"
 #include "sorvik-publish/src/config/lookups.hpp"
-#include "sorvik-publish/src/config/slots.hpp"
+#include "sorvik-publish/src/config/kept_per_thread.hpp"
 #include "sorvik-publish/src/tpl_extend/post_functions.hpp"
 #include "sorvik-publish/src/tpl_extend/posts.hpp"
 #include "sorvik-publish/src/tpl_extend/site_settings.hpp"
@@ -200,19 +199,11 @@ temra::Result<Json> FuncPageQuery::call(const temra::Args& args) const {
 
 namespace {
 
-// The configured time zone as a JSON string, kept by each thread while the
-// configurations it came from stay the current ones.
+// The configured time zone as a JSON string.
 const Json& configured_zone() {
-    struct Kept {
-        config::ConfigSnapshot from;
-        Json zone;
-    };
-    thread_local std::optional<Kept> kept;
     config::ConfigSnapshot storage;
-    const config::ConfigSnapshot& now = config::ConfigSnapshot::current(storage);
-    if (!kept || kept->from.site != now.site || kept->from.theme != now.theme)
-        kept = Kept{now, Json(config::get_timezone(now))};
-    return kept->zone;
+    return config::kept_per_thread(config::ConfigSnapshot::current(storage),
+                                   [](const config::ConfigSnapshot& now) { return Json(config::get_timezone(now)); });
 }
 
 }  // namespace
