@@ -1,5 +1,7 @@
 #include "sorvik-markdown/src/text_transform.hpp"
 
+#include <array>
+
 #include "base/src/log.hpp"
 #include "base/src/urlencode.hpp"
 #include "sorvik-markdown/src/emoji/emoji.hpp"
@@ -71,9 +73,15 @@ void transform_link(cmark_node* link, const MdRenderOptions& options) {
 
 // Whether any replacement or a short code could apply; most texts have none.
 bool may_change(std::string_view t) {
+    static constexpr auto kStarts = [] {
+        std::array<bool, 256> starts{};
+        for (char c : std::string_view("&(.-<=:")) starts[static_cast<unsigned char>(c)] = true;
+        return starts;
+    }();
     bool colon = false;
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
+        if (!kStarts[static_cast<unsigned char>(c)]) continue;
         char n = i + 1 < t.size() ? t[i + 1] : 0;
         switch (c) {
         case '&': if (t.substr(i, 6) == "&quot;") return true; break;
