@@ -1,6 +1,6 @@
 // Page renders run on their own pool: with every render thread held by a render that
-// would loop for hours, the state routes and static files keep answering; renders that
-// run out of memory fail alone and the server goes on.
+// would loop for hours, the state routes and static files keep answering; long pages
+// arrive whole; renders that run out of memory fail alone and the server goes on.
 #include <gtest/gtest.h>
 
 #include <boost/asio/connect.hpp>
@@ -88,6 +88,35 @@ TEST(PreviewRenderPool, StateRoutesAndFilesAnswerWhileEveryRenderIsBusy) {
 #define SORVIK_SANITIZED 1
 #endif
 #endif
+
+TEST(PreviewRenderPool, LongPagesArriveWholeAndTheConnectionStaysInStep) {
+    Server server;
+    ASSERT_TRUE(server.ready) << server.program->output();
+    const std::string unit = "0123456789";
+    auto expect_long = [&](const std::string& body, std::size_t units) {
+        ASSERT_EQ(body.size(), units * unit.size());
+        for (std::size_t at = 0; at < body.size(); at += unit.size()) ASSERT_EQ(body.compare(at, unit.size(), unit), 0) << at;
+    };
+    // Far more than the socket takes at once, read only after a pause: the rest of the
+    // answer waits for the reader.
+    Hanging slow(server.port, "/page.html?__tpl=long.html&n=800000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    boost::beast::flat_buffer buffer;
+    boost::beast::http::response_parser<boost::beast::http::string_body> parser;
+    parser.body_limit(64 << 20);
+    boost::beast::http::read(slow.socket, buffer, parser);
+    EXPECT_EQ(parser.get().result_int(), 200u);
+    expect_long(parser.get().body(), 800000);
+
+    // On one kept-alive connection: a long page, its HEAD, a short one.
+    test_http::Client c(server.port);
+    expect_long(c.request(bh::get, "/page.html?__tpl=long.html&n=400000").body, 400000);
+    auto head = c.request(bh::head, "/page.html?__tpl=long.html&n=400000");
+    EXPECT_EQ(head.header("content-length"), "4000000");
+    EXPECT_EQ(head.body, "");
+    EXPECT_EQ(c.request(bh::get, "/page.html?__tpl=long.html&n=2").body, "01234567890123456789");
+    EXPECT_EQ(c.request(bh::get, "/state/ping").body, "PONG");
+}
 
 TEST(PreviewRenderPool, RendersShortOfMemoryFailAloneAndTheServerGoesOn) {
 #ifdef SORVIK_SANITIZED

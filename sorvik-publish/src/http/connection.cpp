@@ -7,11 +7,19 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -36,6 +44,10 @@ constexpr std::uint64_t kBodyLimit = 1024 * 1024;
 // The request head, the same bound as an HTTP/2 header list.
 constexpr std::uint32_t kHeaderLimit = std::uint32_t(h2::kMaxHeaderList);
 constexpr std::string_view kPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+// Answers being made on other threads, over all connections; at most this many, the
+// thread that finishes one writes it (see send_ready).
+std::atomic<int> g_answers_made_elsewhere{0};
+constexpr int kFewAnswers = 2;
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
@@ -140,11 +152,11 @@ private:
         const unsigned version = req.message().version();
         Response res = call_handler(*handler_, req);
         if (res.is_deferred()) {
-            // Made on another thread: sent from this connection's executor once finished.
+            // Made on another thread, which sends it once finished (see send_ready).
+            g_answers_made_elsewhere.fetch_add(1, std::memory_order_relaxed);
             res.take_later()->when_ready([self = shared_from_this(), head, keep_alive, version](Response done) {
-                net::post(self->stream_.get_executor(), [self, head, keep_alive, version, done = std::move(done)]() mutable {
-                    self->send(std::move(done), head, keep_alive, version);
-                });
+                const bool few = g_answers_made_elsewhere.fetch_sub(1, std::memory_order_relaxed) <= kFewAnswers;
+                self->send_ready(std::move(done), head, keep_alive, version, few);
             });
             return;
         }
@@ -172,6 +184,71 @@ private:
         auto msg = make_message<FileBodyType>(res, keep_alive, version, std::move(std::get<FileBody>(res.body())));
         if (head_only) return write(bh::response<bh::empty_body>(std::move(msg.base())));
         write(std::move(msg));
+    }
+
+    // A text answer and its serializer, which keeps a reference to it.
+    struct Outgoing {
+        explicit Outgoing(bh::response<bh::string_body> m) : msg(std::move(m)), sr(msg) {}
+        bh::response<bh::string_body> msg;
+        bh::serializer<false, bh::string_body> sr;
+    };
+
+    // Sends an answer finished on another thread. While it is made this connection has
+    // no read or write in flight and its deadline is off, so the finishing thread may
+    // write to the socket itself, without waiting for this connection's thread to wake:
+    // as much of a text answer as the socket takes at once. The connection's thread then
+    // writes what is left, with the write deadline, and reads the next request. That
+    // saves a wake-up when few answers are being made; with many, the connection
+    // threads are awake anyway and write several answers for each time they wake, so
+    // the finishing thread only hands the answer over (`direct` false).
+    void send_ready(Response res, bool head_only, bool keep_alive, unsigned version, bool direct) {
+        auto* text = std::get_if<std::string>(&res.body());
+        if (head_only || !text || !direct) {
+            net::post(stream_.get_executor(), [self = shared_from_this(), head_only, keep_alive, version,
+                                               res = std::move(res)]() mutable {
+                self->send(std::move(res), head_only, keep_alive, version);
+            });
+            return;
+        }
+        auto out = std::make_shared<Outgoing>(make_message<bh::string_body>(res, keep_alive, version, std::move(*text)));
+        beast::error_code failed;
+        bool blocked = false;
+        const int fd = stream_.native_handle();
+        while (!out->sr.is_done() && !failed && !blocked) {
+            beast::error_code ec;
+            out->sr.next(ec, [&](beast::error_code&, const auto& buffers) {
+                std::array<iovec, 16> iov{};
+                std::size_t n = 0, len = 0;
+                for (auto b : beast::buffers_range_ref(buffers)) {
+                    if (n == iov.size()) break;
+                    iov[n].iov_base = const_cast<void*>(b.data());
+                    iov[n].iov_len = b.size();
+                    len += b.size();
+                    ++n;
+                }
+                msghdr mh{};
+                mh.msg_iov = iov.data();
+                mh.msg_iovlen = n;
+                const ssize_t sent = ::sendmsg(fd, &mh, MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (sent < 0) {
+                    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                        blocked = true;
+                    else
+                        failed = beast::error_code(errno, boost::system::system_category());
+                    return;
+                }
+                out->sr.consume(std::size_t(sent));
+                if (std::size_t(sent) < len) blocked = true;
+            });
+            if (ec) failed = ec;
+        }
+        net::post(stream_.get_executor(), [self = shared_from_this(), out, failed] {
+            if (failed || out->sr.is_done()) return self->on_write(failed, out->msg.need_eof());
+            self->expires_after(kWriteTimeout);
+            bh::async_write(self->stream_, out->sr, [self, out](beast::error_code ec, std::size_t) {
+                self->on_write(ec, out->msg.need_eof());
+            });
+        });
     }
 
     // The message keeps its headers as made above; for HEAD the Content-Length of the
