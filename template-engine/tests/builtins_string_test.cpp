@@ -25,6 +25,13 @@ TEST(BuiltinStringFilters, CaseMapping) {
         {"title", R"("")", "{}", R"("")"},
         {"title", R"("3rd  ROUND: x_Y9z & <b>")", "{}", R"("3rd  Round: X_y9z & <B>")"},
         {"title", R"("ünder the_sea")", "{}", R"("Ünder The_sea")"},
+        // Ideographs are caseless word characters; CJK and fullwidth punctuation is not.
+        {"title", R"j("从零开始学习node.JS (9)")j", "{}", R"j("从零开始学习node.Js (9)")j"},
+        {"title", R"("hello世界 wORLD，再见！abc")", "{}", R"("Hello世界 World，再见！Abc")"},
+        {"title", R"("「引用」heLLo…done—x")", "{}", R"("「引用」Hello…Done—X")"},
+        {"title", R"("ab＿cd efGH")", "{}", R"("Ab＿cd Efgh")"},
+        {"title", R"("中文 ＡＢＣ ｘab")", "{}", R"("中文 Ａｂｃ Ｘab")"},
+        {"title", R"("中文 élan")", "{}", R"("中文 Élan")"},
     });
 }
 

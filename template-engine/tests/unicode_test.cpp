@@ -95,6 +95,11 @@ TEST(UnicodeGraphemes, PrefixAgreesWithTheBoundariesAtEveryLength) {
         "abcdefg\u0301hijklmnopq",
         "abcdefghij\u4E2D\u6587klmnopq",
         "\r\r\n\n\r\nabcdefghijkl\r",
+        "\u4E2D\u6587\u5185\u5BB9\uFF0C\u3002ab\u3400",                // ideographs and punctuation only
+        "\u4E2D\u6587\u0301\u5185\u5BB9",                          // a mark joins the ideograph before it
+        "\u4E2D\u6587\u5185\U0001F1EB\U0001F1F7\u5BB9",             // regional indicators after ideographs
+        "\u4E2D\u6587\r\n\u5185\u200D\u5BB9",                      // CR LF and a joiner among them
+        "\u4E2D\u6587\xFF\u5185",                                   // an ill-formed byte
     };
     for (const std::string& text : texts) {
         std::vector<size_t> bounds = grapheme_boundaries(text);

@@ -191,12 +191,36 @@ bool is_ascii_word(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// What the word pattern does to ASCII text, where a word character is a letter, a digit or
-// the underscore: each run of them gets its first character upper-cased, the rest lower-cased.
-std::string title_ascii(std::string_view s) {
+// How the word pattern sees a character outside ASCII that needs no tables: CJK
+// ideographs are word characters without case; the common CJK, fullwidth and general
+// punctuation marks are no word characters. Anything else is Unknown.
+enum class CharRole { Word, Other, Unknown };
+
+CharRole simple_role(char32_t c) {
+    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF)) return CharRole::Word;
+    bool punct = (c >= 0x2010 && c <= 0x2027) || (c >= 0x3000 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) ||
+                 (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF3E) ||
+                 c == 0xFF40 || (c >= 0xFF5B && c <= 0xFF65);
+    return punct ? CharRole::Other : CharRole::Unknown;
+}
+
+// What the word pattern does to ASCII text mixed with those characters (which keep their
+// case), where an ASCII word character is a letter, a digit or the underscore: each run of
+// word characters gets its first character upper-cased, the rest lower-cased. nullopt when
+// the text holds any other character or an ill-formed sequence.
+std::optional<std::string> title_simple(std::string_view s) {
     std::string out(s);
     bool in_word = false;
-    for (char& c : out) {
+    for (size_t i = 0; i < out.size();) {
+        char& c = out[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            unicode::Decoded d = unicode::decode(out, i);  // U+FFFD when ill-formed: Unknown
+            CharRole role = simple_role(d.cp);
+            if (role == CharRole::Unknown) return std::nullopt;
+            in_word = role == CharRole::Word;
+            i += d.len;
+            continue;
+        }
         if (!is_ascii_word(c)) {
             in_word = false;
         } else if (!in_word) {
@@ -205,6 +229,7 @@ std::string title_ascii(std::string_view s) {
         } else if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c + 32);
         }
+        ++i;
     }
     return out;
 }
@@ -213,7 +238,7 @@ std::string title_ascii(std::string_view s) {
 
 Result<Json> title(const Json& value, const Args&) {
     return on_string("title", value, [](std::string_view s) -> Result<Json> {
-        if (unicode::is_ascii(s)) return Json(title_ascii(s));
+        if (std::optional<std::string> simple = title_simple(s)) return Json(std::move(*simple));
         static const size_t first = *WORDS_RE().group_index("first");
         static const size_t rest = *WORDS_RE().group_index("rest");
         return from_regex(WORDS_RE().replace_all(s, [](const regex::Captures& c, std::string& out) {

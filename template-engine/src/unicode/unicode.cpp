@@ -92,6 +92,8 @@ UBreakIterator* thread_grapheme_iterator() {
 // Extend, ZWJ, SpacingMark, Prepend, Hangul jamo and regional indicators all join).
 bool stands_alone(UChar32 c) {
     if (c < 0x80) return c != '\r';
+    // CJK ideographs (the unified block and extension A) are Other in every version.
+    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF)) return true;
     auto k = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
     return k == U_GCB_OTHER || k == U_GCB_CONTROL || k == U_GCB_LF;
 }
@@ -277,6 +279,20 @@ size_t grapheme_prefix_bytes(std::string_view s, size_t n) {
     }
     for (; plain && i < n; ++i) plain = static_cast<unsigned char>(s[i]) < 0x80 && s[i] != '\r';
     if (plain) return n;
+    // Characters that stand alone up to and including the one after the n-th: the first
+    // n characters are then the first n graphemes, whatever follows.
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    int32_t len = static_cast<int32_t>(s.size());
+    size_t chars = 0;
+    for (int32_t k = 0; k < len;) {
+        int32_t start = k;
+        UChar32 c;
+        U8_NEXT(p, k, len, c);
+        if (c < 0 || !stands_alone(c)) break;
+        if (chars == n) return static_cast<size_t>(start);
+        ++chars;
+        if (k == len) return s.size();  // all of s, no more than n characters
+    }
     size_t seen = 0, bytes = s.size();
     each_boundary(s, [&](size_t off) {
         if (++seen == n) {
