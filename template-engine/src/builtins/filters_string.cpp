@@ -1,6 +1,8 @@
 // The text filters over the Unicode, regex and slug layers.
 #include "template-engine/src/builtins/filters_string.hpp"
 
+#include <array>
+
 #include "template-engine/src/regex/regex.hpp"
 #include "template-engine/src/slug/slug.hpp"
 #include "template-engine/src/unicode/unicode.hpp"
@@ -187,9 +189,21 @@ Result<Json> capitalize(const Json& value, const Args&) {
 
 namespace {
 
-bool is_ascii_word(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+// What a byte is to title casing: an ASCII letter of either case, another ASCII word
+// character (a digit or the underscore), another ASCII character, or a byte of a
+// character outside ASCII.
+enum : unsigned char { kNoWord, kLowerLetter, kUpperLetter, kOtherWord, kHigh };
+
+constexpr std::array<unsigned char, 256> kTitleClass = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if (c >= 0x80) t[c] = kHigh;
+        else if (c >= 'a' && c <= 'z') t[c] = kLowerLetter;
+        else if (c >= 'A' && c <= 'Z') t[c] = kUpperLetter;
+        else if ((c >= '0' && c <= '9') || c == '_') t[c] = kOtherWord;
+    }
+    return t;
+}();
 
 // How the word pattern sees a character outside ASCII that needs no tables: CJK
 // ideographs are word characters without case; the common CJK, fullwidth and general
@@ -213,21 +227,29 @@ std::optional<std::string> title_simple(std::string_view s) {
     bool in_word = false;
     for (size_t i = 0; i < out.size();) {
         char& c = out[i];
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            unicode::Decoded d = unicode::decode(out, i);  // U+FFFD when ill-formed: Unknown
-            CharRole role = simple_role(d.cp);
-            if (role == CharRole::Unknown) return std::nullopt;
-            in_word = role == CharRole::Word;
-            i += d.len;
-            continue;
-        }
-        if (!is_ascii_word(c)) {
-            in_word = false;
-        } else if (!in_word) {
-            in_word = true;
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        } else if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
+        switch (kTitleClass[static_cast<unsigned char>(c)]) {
+            case kHigh: {
+                unicode::Decoded d = unicode::decode(out, i);  // U+FFFD when ill-formed: Unknown
+                CharRole role = simple_role(d.cp);
+                if (role == CharRole::Unknown) return std::nullopt;
+                in_word = role == CharRole::Word;
+                i += d.len;
+                continue;
+            }
+            case kNoWord:
+                in_word = false;
+                break;
+            case kLowerLetter:
+                if (!in_word) c = static_cast<char>(c - 32);
+                in_word = true;
+                break;
+            case kUpperLetter:
+                if (in_word) c = static_cast<char>(c + 32);
+                in_word = true;
+                break;
+            default:
+                in_word = true;
+                break;
         }
         ++i;
     }
