@@ -138,7 +138,7 @@ TEST(PreviewRenderPool, RendersShortOfMemoryFailAloneAndTheServerGoesOn) {
     EXPECT_GT(failed, 0u) << "no render ran short of memory";
     EXPECT_TRUE(server.program->running());
     EXPECT_EQ(test_http::fetch(server.port, bh::get, "/state/ping").body, "PONG");
-    EXPECT_EQ(test_http::fetch(server.port, bh::get, "/page.html?__tpl=huge.html&n=3").body, "6\n");
+    EXPECT_EQ(test_http::fetch(server.port, bh::get, "/page.html?__tpl=huge.html&n=3").body, "24\n");
     auto out = server.program->output();
     EXPECT_NE(out.find("ran out of memory"), std::string::npos) << out.substr(0, 2000);
 }

@@ -143,7 +143,7 @@ Result<Json> unique(const Json& value, const Args& args) {
     if (!first_key) return std::unexpected(no_field(path->text));
     auto strategy = TEMRA_TRY(get_unique_strategy_for_type(*first_key, case_sensitive));
     const int kind = kind_of(*first_key);
-    Json kept = Json::array();
+    Json::array_t kept;  // a plain vector: see concat
     for (const Json& element : **array) {
         const Json* key = key_of(element, path->pointer);
         if (!key) continue;
@@ -151,7 +151,7 @@ Result<Json> unique(const Json& value, const Args& args) {
         auto fresh = TEMRA_TRY(strategy->insert(*key));
         if (fresh) kept.push_back(element);
     }
-    return kept;
+    return Json(std::move(kept));
 }
 
 Result<Json> slice(const Json& value, const Args& args) {
@@ -163,10 +163,10 @@ Result<Json> slice(const Json& value, const Args& args) {
     const std::uint64_t len = (*array)->size();
     std::uint64_t start = start_arg ? slice_index(*start_arg, len) : 0;
     std::uint64_t end = end_arg ? std::min(slice_index(*end_arg, len), len) : len;
-    Json out = Json::array();
-    if (start >= end) return out;
-    for (std::uint64_t i = start; i < end; ++i) out.push_back((**array)[i]);
-    return out;
+    if (start >= end) return Json::array();
+    // A plain vector, freed without allocating if memory runs out (see concat).
+    Json::array_t out((*array)->begin() + std::ptrdiff_t(start), (*array)->begin() + std::ptrdiff_t(end));
+    return Json(std::move(out));
 }
 
 Result<Json> group_by(const Json& value, const Args& args) {
@@ -177,13 +177,19 @@ Result<Json> group_by(const Json& value, const Args& args) {
         required_pointer("group_by", args, "The `group_by` filter has to have an `attribute` argument");
     if (!pointer) return std::unexpected(std::move(pointer.error()));
     Json groups = Json::object();
-    for (const Json& element : **array) {
-        const Json* key = value::pointer_lookup(element, *pointer);
-        if (!key || key->is_null()) continue;
-        const std::string* text = value::as_string(*key);
-        Json& group = groups[text ? *text : value::to_json(*key)];
-        if (group.is_null()) group = Json::array();
-        group.push_back(element);
+    try {
+        for (const Json& element : **array) {
+            const Json* key = value::pointer_lookup(element, *pointer);
+            if (!key || key->is_null()) continue;
+            const std::string* text = value::as_string(*key);
+            Json& group = groups[text ? *text : value::to_json(*key)];
+            if (group.is_null()) group = Json::array();
+            group.push_back(element);
+        }
+    } catch (...) {
+        // Memory ran out: emptied here, the groups are freed without allocating.
+        value::release(groups);
+        throw;
     }
     return groups;
 }
@@ -196,14 +202,14 @@ Result<Json> filter(const Json& value, const Args& args) {
     static const Json null_value;
     const Json* wanted = find_arg(args, "value");
     if (!wanted) wanted = &null_value;
-    Json kept = Json::array();
+    Json::array_t kept;  // a plain vector: see concat
     for (const Json& element : **array) {
         const Json* key = value::pointer_lookup(element, pointer);
         if (!key) key = &null_value;
         bool passes = wanted->is_null() ? !key->is_null() : value::json_equal(*key, *wanted);
         if (passes) kept.push_back(element);
     }
-    return kept;
+    return Json(std::move(kept));
 }
 
 Result<Json> map(const Json& value, const Args& args) {
@@ -211,25 +217,30 @@ Result<Json> map(const Json& value, const Args& args) {
     if (!array) return std::unexpected(std::move(array.error()));
     if ((*array)->empty()) return Json::array();
     auto pointer = TEMRA_TRY(required_pointer("map", args, "The `map` filter has to have an `attribute` argument"));
-    Json values = Json::array();
+    Json::array_t values;  // a plain vector: see concat
     for (const Json& element : **array) {
         const Json* key = value::pointer_lookup(element, pointer);
         if (key && !key->is_null()) values.push_back(*key);
     }
-    return values;
+    return Json(std::move(values));
 }
 
 Result<Json> concat(const Json& value, const Args& args) {
     auto array = TEMRA_TRY(array_value("concat", value));
     const Json* with = find_arg(args, "with");
     if (!with) return std::unexpected(Error::msg("The `concat` filter has to have a `with` argument"));
-    Json out = *array;
-    if (const Json::array_t* more = value::as_array(*with)) {
-        for (const Json& element : *more) out.push_back(element);
+    // Built as a plain vector: when memory runs out on the way, it is freed element by
+    // element, while a JSON array would ask for more memory to be destroyed.
+    const Json::array_t* more = value::as_array(*with);
+    Json::array_t out;
+    out.reserve(array->size() + (more ? more->size() : 1));
+    out.insert(out.end(), array->begin(), array->end());
+    if (more) {
+        out.insert(out.end(), more->begin(), more->end());
     } else {
         out.push_back(*with);
     }
-    return out;
+    return Json(std::move(out));
 }
 
 }  // namespace temra::builtins::filters::array

@@ -323,7 +323,8 @@ Result<Json> split(const Json& value, const Args& args) {
     if (!pat) return std::unexpected(pat.error());
     std::string p = unescape_pattern(*pat);
 
-    Json out = Json::array();
+    // A plain vector, freed without allocating if memory runs out on the way.
+    Json::array_t out;
     if (p.empty()) {
         // Separates every character and both ends: "ab" -> "", "a", "b", "".
         out.push_back("");
@@ -331,13 +332,13 @@ Result<Json> split(const Json& value, const Args& args) {
         for (size_t i = 0; i + 1 < starts.size(); ++i)
             out.push_back(std::string(s->substr(starts[i], starts[i + 1] - starts[i])));
         out.push_back("");
-        return out;
+        return Json(std::move(out));
     }
     size_t pos = 0;
     for (size_t hit; (hit = s->find(p, pos)) != std::string_view::npos; pos = hit + p.size())
         out.push_back(std::string(s->substr(pos, hit - pos)));
     out.push_back(std::string(s->substr(pos)));
-    return out;
+    return Json(std::move(out));
 }
 
 }  // namespace temra::builtins::filters::string
