@@ -110,6 +110,36 @@ TEST(BuiltinTemplates, ArrayFilters) {
     });
 }
 
+// The text filters write the last filter's text straight into the page: the same text,
+// escaping and errors as through a value, in escaping and plain templates alike.
+TEST(BuiltinTemplates, TextFiltersAtTheEndOfAnOutputTag) {
+    struct TextCase {
+        std::string source, context, html, txt;
+    };
+    const std::string ctx = R"({"s": "a <b> & c/d", "n": 5, "xs": ["X", "Y"]})";
+    const std::vector<TextCase> cases = {
+        {"[{{ s | upper }}]", ctx, "[A &lt;B&gt; &amp; C&#x2F;D]", "[A <B> & C/D]"},
+        {"[{{ s | title | lower }}]", ctx, "[a &lt;b&gt; &amp; c&#x2F;d]", "[a <b> & c/d]"},
+        {"[{{ s | truncate(length=3) }}]", ctx, "[a &lt;…]", "[a <…]"},
+        {"[{{ s | upper | safe }}]", ctx, "[A <B> & C/D]", "[A <B> & C/D]"},
+        {"[{{ xs | join(sep='/') | lower }}]", ctx, "[x&#x2F;y]", "[x/y]"},
+        {"[{{ missing | default(value='<x>') | title }}]", ctx, "[&amp;Lt;X&amp;Gt;]", "[<X>]"},  // the default is escaped too
+        {"[{{ not s | upper }}]", ctx, "[false]", "[false]"},
+        {"[{{ s ~ '!' | upper }}]", ctx, "[A &lt;B&gt; &amp; C&#x2F;D!]", "[A <B> & C/D!]"},
+        {"[{% filter upper %}{{ s | title }}{% endfilter %}]", ctx, "[A &LT;B&GT; &AMP; C&#X2F;D]", "[A <B> & C/D]"},
+        {"[{{ n | upper }}]", ctx,
+         "error: Failed to render 't.html' | Filter call 'upper' failed | Filter `upper` was called on an incorrect value: got `5` but expected a String",
+         "error: Failed to render 't.txt' | Filter call 'upper' failed | Filter `upper` was called on an incorrect value: got `5` but expected a String"},
+        {"[{{ s | truncate(length='x') }}]", ctx,
+         "error: Failed to render 't.html' | Filter call 'truncate' failed | Filter `truncate` received an incorrect type for arg `length`: got `\"x\"` but expected a usize",
+         "error: Failed to render 't.txt' | Filter call 'truncate' failed | Filter `truncate` received an incorrect type for arg `length`: got `\"x\"` but expected a usize"},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(render(c.source, c.context, "t.html"), c.html) << c.source;
+        EXPECT_EQ(render(c.source, c.context, "t.txt"), c.txt) << c.source;
+    }
+}
+
 TEST(BuiltinTemplates, ContextEntriesWithTwoUnderscoresAreIgnored) {
     // The renderer adds "__" entries to every filter and function call.
     run({

@@ -89,12 +89,18 @@ std::vector<size_t> char_starts(std::string_view s) {
 
 }  // namespace
 
-Result<Json> upper(const Json& value, const Args&) {
-    return on_string("upper", value, [](std::string_view s) -> Result<Json> { return Json(unicode::to_upper(s)); });
+Result<void> upper(const Json& value, const Args&, std::string& out) {
+    auto s = string_value("upper", value);
+    if (!s) return std::unexpected(s.error());
+    unicode::append_upper(out, *s);
+    return {};
 }
 
-Result<Json> lower(const Json& value, const Args&) {
-    return on_string("lower", value, [](std::string_view s) -> Result<Json> { return Json(unicode::to_lower(s)); });
+Result<void> lower(const Json& value, const Args&, std::string& out) {
+    auto s = string_value("lower", value);
+    if (!s) return std::unexpected(s.error());
+    unicode::append_lower(out, *s);
+    return {};
 }
 
 Result<Json> trim(const Json& value, const Args&) {
@@ -136,7 +142,7 @@ Result<Json> trim_end_matches(const Json& value, const Args& args) {
     return Json(rest);
 }
 
-Result<Json> truncate(const Json& value, const Args& args) {
+Result<void> truncate(const Json& value, const Args& args, std::string& out) {
     auto s = string_value("truncate", value);
     if (!s) return std::unexpected(s.error());
     auto length = opt_usize_arg("truncate", args, "length");
@@ -148,13 +154,13 @@ Result<Json> truncate(const Json& value, const Args& args) {
     // No cut when the text has no more than n graphemes; the marker is then not added.
     // The first n graphemes are walked once, so long texts are not counted to their end.
     size_t keep = unicode::grapheme_prefix_bytes(*s, static_cast<size_t>(n));
-    if (keep == s->size()) return Json(*s);
-    std::string out;
-    std::string_view marker = end->value_or("\u2026");
-    out.reserve(keep + marker.size());
+    if (keep == s->size()) {
+        out += *s;
+        return {};
+    }
     out.append(*s, 0, keep);
-    out += marker;
-    return Json(std::move(out));
+    out += end->value_or("\u2026");
+    return {};
 }
 
 Result<Json> wordcount(const Json& value, const Args&) {
@@ -220,18 +226,23 @@ CharRole simple_role(char32_t c) {
 
 // What the word pattern does to ASCII text mixed with those characters (which keep their
 // case), where an ASCII word character is a letter, a digit or the underscore: each run of
-// word characters gets its first character upper-cased, the rest lower-cased. nullopt when
-// the text holds any other character or an ill-formed sequence.
-std::optional<std::string> title_simple(std::string_view s) {
-    std::string out(s);
+// word characters gets its first character upper-cased, the rest lower-cased. Appends to
+// `out`; false (nothing appended) when the text holds any other character or an
+// ill-formed sequence.
+bool append_title_simple(std::string& out, std::string_view s) {
+    size_t start = out.size();
+    out.append(s);
     bool in_word = false;
-    for (size_t i = 0; i < out.size();) {
+    for (size_t i = start; i < out.size();) {
         char& c = out[i];
         switch (kTitleClass[static_cast<unsigned char>(c)]) {
             case kHigh: {
                 unicode::Decoded d = unicode::decode(out, i);  // U+FFFD when ill-formed: Unknown
                 CharRole role = simple_role(d.cp);
-                if (role == CharRole::Unknown) return std::nullopt;
+                if (role == CharRole::Unknown) {
+                    out.resize(start);
+                    return false;
+                }
                 in_word = role == CharRole::Word;
                 i += d.len;
                 continue;
@@ -253,21 +264,25 @@ std::optional<std::string> title_simple(std::string_view s) {
         }
         ++i;
     }
-    return out;
+    return true;
 }
 
 }  // namespace
 
-Result<Json> title(const Json& value, const Args&) {
-    return on_string("title", value, [](std::string_view s) -> Result<Json> {
-        if (std::optional<std::string> simple = title_simple(s)) return Json(std::move(*simple));
-        static const size_t first = *WORDS_RE().group_index("first");
-        static const size_t rest = *WORDS_RE().group_index("rest");
-        return from_regex(WORDS_RE().replace_all(s, [](const regex::Captures& c, std::string& out) {
-            out += unicode::to_upper(c.get(first).value_or(""));
-            out += unicode::to_lower(c.get(rest).value_or(""));
-        }));
+Result<void> title(const Json& value, const Args&, std::string& out) {
+    auto s = string_value("title", value);
+    if (!s) return std::unexpected(s.error());
+    if (append_title_simple(out, *s)) return {};
+    static const size_t first = *WORDS_RE().group_index("first");
+    static const size_t rest = *WORDS_RE().group_index("rest");
+    auto r = WORDS_RE().replace_all(*s, [](const regex::Captures& c, std::string& text) {
+        unicode::append_upper(text, c.get(first).value_or(""));
+        unicode::append_lower(text, c.get(rest).value_or(""));
     });
+    // A regex failure (a match limit on pathological input) is reported, never hidden.
+    if (!r) return std::unexpected(Error::msg(r.error().message));
+    out += *r;
+    return {};
 }
 
 Result<Json> linebreaksbr(const Json& value, const Args&) {

@@ -2,23 +2,25 @@
 // The built-in filters that transform text, and the number conversions `int` and
 // `float` registered beside them. Each checks the piped value first (it must be a
 // string), then its arguments in their listed order; the computation itself never
-// fails.
+// fails. The ones that write their text into a buffer are registered as text filters.
+#include <string>
+
 #include "template-engine/src/builtins/filter_utils.hpp"
 
 namespace temra::builtins::filters::string {
 
-Result<Json> upper(const Json& value, const Args& args);
-Result<Json> lower(const Json& value, const Args& args);
+Result<void> upper(const Json& value, const Args& args, std::string& out);
+Result<void> lower(const Json& value, const Args& args, std::string& out);
 Result<Json> trim(const Json& value, const Args& args);
 Result<Json> trim_start(const Json& value, const Args& args);
 Result<Json> trim_end(const Json& value, const Args& args);
 Result<Json> trim_start_matches(const Json& value, const Args& args);  // pat
 Result<Json> trim_end_matches(const Json& value, const Args& args);    // pat
-Result<Json> truncate(const Json& value, const Args& args);            // length = 255, end = "…"
+Result<void> truncate(const Json& value, const Args& args, std::string& out);  // length = 255, end = "…"
 Result<Json> wordcount(const Json& value, const Args& args);
 Result<Json> replace(const Json& value, const Args& args);             // from, to
 Result<Json> capitalize(const Json& value, const Args& args);
-Result<Json> title(const Json& value, const Args& args);
+Result<void> title(const Json& value, const Args& args, std::string& out);
 Result<Json> linebreaksbr(const Json& value, const Args& args);
 Result<Json> striptags(const Json& value, const Args& args);
 Result<Json> spaceless(const Json& value, const Args& args);

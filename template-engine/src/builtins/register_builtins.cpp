@@ -8,6 +8,7 @@
 #include "template-engine/src/builtins/filters_number.hpp"
 #include "template-engine/src/builtins/filters_string.hpp"
 #include "template-engine/src/builtins/functions_builtin.hpp"
+#include "template-engine/src/builtins/text_filter.hpp"
 #include "template-engine/src/builtins/tests_builtin.hpp"
 #include "template-engine/src/temra.hpp"
 
@@ -16,18 +17,18 @@ namespace temra::builtins {
 void register_builtin_filters(Temra& t) {
     namespace str = filters::string;
     // String filters.
-    t.register_filter("upper", make_filter(&str::upper));
-    t.register_filter("lower", make_filter(&str::lower));
+    t.register_filter("upper", make_text_filter(&str::upper));
+    t.register_filter("lower", make_text_filter(&str::lower));
     t.register_filter("trim", make_filter(&str::trim));
     t.register_filter("trim_start", make_filter(&str::trim_start));
     t.register_filter("trim_end", make_filter(&str::trim_end));
     t.register_filter("trim_start_matches", make_filter(&str::trim_start_matches));
     t.register_filter("trim_end_matches", make_filter(&str::trim_end_matches));
-    t.register_filter("truncate", make_filter(&str::truncate));
+    t.register_filter("truncate", make_text_filter(&str::truncate));
     t.register_filter("wordcount", make_filter(&str::wordcount));
     t.register_filter("replace", make_filter(&str::replace));
     t.register_filter("capitalize", make_filter(&str::capitalize));
-    t.register_filter("title", make_filter(&str::title));
+    t.register_filter("title", make_text_filter(&str::title));
     t.register_filter("linebreaksbr", make_filter(&str::linebreaksbr));
     t.register_filter("striptags", make_filter(&str::striptags));
     t.register_filter("spaceless", make_filter(&str::spaceless));

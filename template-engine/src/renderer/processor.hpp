@@ -2,6 +2,7 @@
 // The state of one render of one template and the walk over its nodes: variable
 // lookup, expression evaluation with the escaping decision, conditions and arithmetic,
 // macro calls, loops, includes, blocks and super().
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@
 namespace temra {
 
 class Temra;
+namespace builtins {
+class TextFilter;
+}
 
 // Macro and include frames nested deeper than this fail the render.
 inline constexpr size_t kMaxCallDepth = 128;
@@ -99,7 +103,11 @@ public:
 
 private:
     // Steps 1 to 3 of evaluation; `escape` tells whether step 4 would escape the result.
-    Result<Val> eval_unescaped(const ast::Expr& expr, bool& escape, bool apply_negation = true);
+    // Only the first `filters` filters are applied.
+    Result<Val> eval_unescaped(const ast::Expr& expr, bool& escape, bool apply_negation = true,
+                               size_t filters = SIZE_MAX);
+    // An output tag whose last filter is a text filter, which appends its text to `out`.
+    Result<void> write_through(const ast::Expr& expr, const builtins::TextFilter& text, std::string& out);
     Result<Val> eval_no_escape(const ast::Expr& expr);
     Result<Val> eval_ident(const ast::Expr& expr, bool& mark, bool& done);
     Result<Val> eval_string_concat(const ast::StringConcat& concat, bool& mark);
@@ -115,6 +123,7 @@ private:
     static bool is_number_operand(const ast::Expr& expr);
     Result<std::optional<Num>> eval_number_operand(const ast::Expr& expr);
     void write_escaped(std::string& out, const Json& value, bool escape) const;
+    void append_escaped(std::string& out, const std::string& s) const;
     // The site of a call from its first resolution in this render, else resolved now (into
     // `uncached` once the render holds kMaxMacroSites).
     Result<const MacroSite*> resolve_macro_site(const ast::MacroCall& call, std::string_view lookup_name,
@@ -165,6 +174,8 @@ private:
     // Shared function results this render borrows from; kept alive until it ends.
     std::vector<SharedJson> held_;
     ArgsPool args_pool_;
+    // The text of an escaped output tag's last filter, before it is escaped into the page.
+    std::string text_buffer_;
     // Resolved macro call sites; a deque, since a call's arguments may resolve others
     // while it holds its own.
     std::deque<MacroSite> macro_sites_;

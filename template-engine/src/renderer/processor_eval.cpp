@@ -1,9 +1,11 @@
 // Expression evaluation: values, defaults, filters and function calls, and the
 // automatic-escaping decision.
+#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
 
+#include "template-engine/src/builtins/text_filter.hpp"
 #include "template-engine/src/renderer/processor.hpp"
 #include "template-engine/src/temra.hpp"
 #include "template-engine/src/utils.hpp"
@@ -41,7 +43,10 @@ void Processor::write_escaped(std::string& out, const Json& value, bool escape) 
         value::append_output(out, value);
         return;
     }
-    const std::string& s = *value.get_ptr<const Json::string_t*>();
+    append_escaped(out, *value.get_ptr<const Json::string_t*>());
+}
+
+void Processor::append_escaped(std::string& out, const std::string& s) const {
     if (temra_.escape_fn() == &escape_html) {
         value::append_escape_html(out, s);  // copies a text with nothing to escape in one piece
     } else {
@@ -56,9 +61,36 @@ Result<void> Processor::write_expression(const ast::Expr& expr, std::string& out
             return {};
         }
     }
+    if (!expr.filters.empty() && !expr.negated && !is_skipped_filter(expr.filters.back().name)) {
+        if (const Filter* last = find_filter(expr.filters.back())) {
+            if (const auto* text = builtins::TextFilter::of(*last)) return write_through(expr, *text, out);
+        }
+    }
     bool escape = false;
     auto v = TEMRA_TRY(eval_unescaped(expr, escape));
     write_escaped(out, v.get(), escape);
+    return {};
+}
+
+// The value before the last filter is evaluated as usual; the last one appends its text
+// to the output, or to the reused buffer that is then escaped into it.
+Result<void> Processor::write_through(const ast::Expr& expr, const builtins::TextFilter& text, std::string& out) {
+    bool unused = false;
+    auto v = TEMRA_TRY(eval_unescaped(expr, unused, true, expr.filters.size() - 1));
+    const ast::FunctionCall& call = expr.filters.back();
+    ArgsPool::Lease lease(args_pool_);
+    if (Result<void> built = build_args(call.args, lease.args()); !built) {
+        return std::unexpected(Error::call_filter(call.name, std::move(built.error())));
+    }
+    bool escape = should_escape_ && !text.is_safe() && !last_filter_is_safe(expr);
+    std::string& dst = escape ? text_buffer_ : out;
+    size_t start = escape ? 0 : out.size();
+    if (escape) text_buffer_.clear();
+    if (Result<void> r = text.write(v.get(), lease.args(), dst); !r) {
+        dst.resize(start);
+        return std::unexpected(Error::call_filter(call.name, std::move(r.error())));
+    }
+    if (escape) append_escaped(out, text_buffer_);
     return {};
 }
 
@@ -87,7 +119,7 @@ Result<Val> Processor::eval_ident(const ast::Expr& expr, bool& mark, bool& done)
     return lookup_ident(path);
 }
 
-Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool apply_negation) {
+Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool apply_negation, size_t filters) {
     using K = ast::ExprKind;
     bool mark = false;
     Result<Val> value;
@@ -168,7 +200,9 @@ Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool 
     }
     if (!value) return value;
 
-    for (const ast::FunctionCall& filter : expr.filters) {
+    size_t applied = std::min(filters, expr.filters.size());
+    for (size_t i = 0; i < applied; ++i) {
+        const ast::FunctionCall& filter = expr.filters[i];
         if (is_skipped_filter(filter.name)) continue;
         auto r = TEMRA_TRY(eval_filter(value->get(), filter, mark));
         value = Val::own(std::move(r));

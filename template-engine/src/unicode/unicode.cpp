@@ -179,24 +179,41 @@ bool is_word_char(char32_t cp) {
            t == U_DECIMAL_DIGIT_NUMBER || t == U_CONNECTOR_PUNCTUATION;
 }
 
-std::string to_upper(std::string_view s) {
-    if (is_ascii(s)) {
-        std::string out(s);
-        for (char& c : out)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        return out;
+namespace {
+
+// Appends s with the letters of one ASCII case shifted to the other when s is ASCII;
+// false (nothing appended) when it is not.
+bool append_ascii_case(std::string& out, std::string_view s, char first, char last, int shift) {
+    if (!is_ascii(s)) return false;
+    size_t at = out.size();
+    out.append(s);
+    for (size_t i = at; i < out.size(); ++i) {
+        char& c = out[i];
+        if (c >= first && c <= last) c = static_cast<char>(c + shift);
     }
-    return map_case(s, ucasemap_utf8ToUpper);
+    return true;
+}
+
+}  // namespace
+
+void append_upper(std::string& out, std::string_view s) {
+    if (!append_ascii_case(out, s, 'a', 'z', -32)) out += map_case(s, ucasemap_utf8ToUpper);
+}
+
+void append_lower(std::string& out, std::string_view s) {
+    if (!append_ascii_case(out, s, 'A', 'Z', 32)) out += map_case(s, ucasemap_utf8ToLower);
+}
+
+std::string to_upper(std::string_view s) {
+    std::string out;
+    append_upper(out, s);
+    return out;
 }
 
 std::string to_lower(std::string_view s) {
-    if (is_ascii(s)) {
-        std::string out(s);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        return out;
-    }
-    return map_case(s, ucasemap_utf8ToLower);
+    std::string out;
+    append_lower(out, s);
+    return out;
 }
 
 std::string capitalize(std::string_view s) {

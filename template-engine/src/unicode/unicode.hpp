@@ -37,6 +37,9 @@ bool is_word_char(char32_t cp);
 std::string to_upper(std::string_view s);
 // Full lower-casing with the final-sigma rule: "ΟΔΟΣ" -> "οδος".
 std::string to_lower(std::string_view s);
+// The same two appended to `out`.
+void append_upper(std::string& out, std::string_view s);
+void append_lower(std::string& out, std::string_view s);
 // The first character upper-cased (possibly several characters) followed by the rest
 // lower-cased as a text of its own: "ßx" -> "SSx", "hELLO wORLD" -> "Hello world".
 std::string capitalize(std::string_view s);
