@@ -87,6 +87,16 @@ TEST(RenderUtils, BuffersAndEscaping) {
         EXPECT_NE(find_invalid_utf8(invalid), std::string_view::npos) << invalid;
     }
     EXPECT_EQ(find_invalid_utf8("plain ascii text, longer than eight bytes \xF0\x9F\x87\xAB"), std::string_view::npos);
+    // ASCII is skipped in blocks: a bad byte or a good character at every offset of the
+    // first blocks, and a character cut off by the end of the text, are all seen.
+    for (size_t at = 0; at < 40; ++at) {
+        std::string text(40, 'a');
+        text[at] = '\x80';
+        EXPECT_EQ(find_invalid_utf8(text), at) << at;
+        std::string good = std::string(at, 'a') + "\xE4\xB8\xAD" + std::string(40 - at, 'a');
+        EXPECT_EQ(find_invalid_utf8(good), std::string_view::npos) << at;
+        EXPECT_EQ(find_invalid_utf8(std::string(at, 'a') + "\xE4\xB8"), at) << at;
+    }
 }
 
 TEST(RenderOutput, ValuesPrintAsTemplateOutput) {

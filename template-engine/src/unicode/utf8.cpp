@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace temra {
 
 size_t utf8_sequence_length(std::string_view s, size_t i) {
@@ -34,7 +38,14 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
 size_t find_invalid_utf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
-        // Runs of ASCII are the common case: eight bytes at a time.
+        // Runs of ASCII are the common case: sixteen bytes at a time, then eight.
+#if defined(__SSE2__)
+        while (i + 16 <= bytes.size()) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+            if (_mm_movemask_epi8(v) != 0) break;
+            i += 16;
+        }
+#endif
         while (i + 8 <= bytes.size()) {
             std::uint64_t word;
             std::memcpy(&word, bytes.data() + i, 8);
