@@ -14,6 +14,9 @@ struct FastKey {
 };
 
 inline int fast_compare(std::string_view a, std::string_view b) {
+    // Member names mostly differ in their first byte.
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
     size_t n = a.size() < b.size() ? a.size() : b.size();
     // Member names are short: compare them in place, the long ones with memcmp.
     if (n <= 16) {
