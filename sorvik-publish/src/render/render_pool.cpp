@@ -27,6 +27,25 @@ http::Response failed_answer(const char* what) {
     return http::Response::text(http::Status::internal_server_error, "Internal Server Error");
 }
 
+http::Response made(const std::function<http::Response()>& make) {
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        return failed_answer("out of memory");
+    } catch (const std::exception& e) {
+        return failed_answer(e.what());
+    } catch (...) {
+        return failed_answer("unknown exception");
+    }
+}
+
+void lost_answer() noexcept {
+    try {
+        LOG_ERROR(kTarget, "page answer lost: out of memory while it was sent");
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 RenderPool::RenderPool(unsigned threads) : pool_(pool_size(threads)) {}
@@ -39,17 +58,13 @@ RenderPool::~RenderPool() {
 http::Response RenderPool::answer_later(std::function<http::Response()> make) {
     auto later = std::make_shared<http::Later>();
     boost::asio::post(pool_, [later, make = std::move(make)] {
-        http::Response res;
         try {
-            res = make();
-        } catch (const std::bad_alloc&) {
-            res = failed_answer("out of memory");
-        } catch (const std::exception& e) {
-            res = failed_answer(e.what());
+            later->finish(made(make));
         } catch (...) {
-            res = failed_answer("unknown exception");
+            // Memory ran out again while the 500 was made or the answer handed to its
+            // connection. An exception leaving a pool thread would end the process.
+            lost_answer();
         }
-        later->finish(std::move(res));
     });
     return http::Response::deferred(std::move(later));
 }
