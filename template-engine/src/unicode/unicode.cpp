@@ -1,5 +1,6 @@
 // ICU-backed implementation of the Unicode layer.
 #include "template-engine/src/unicode/unicode.hpp"
+#include "template-engine/src/unicode/utf8.hpp"
 
 #include <cstdint>
 #include <cstring>
@@ -32,14 +33,7 @@ bool has_cr(std::uint64_t ascii_word) {
 
 }  // namespace
 
-bool is_ascii(std::string_view s) {
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8)
-        if (load8(s.data() + i) & kHighBits) return false;
-    for (; i < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-    return true;
-}
+bool is_ascii(std::string_view s) { return ascii_prefix_length(s) == s.size(); }
 
 namespace {
 

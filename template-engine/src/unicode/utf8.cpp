@@ -35,24 +35,30 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
     return n;
 }
 
+size_t ascii_prefix_length(std::string_view bytes) {
+    size_t i = 0;
+    // Runs of ASCII are the common case: sixteen bytes at a time, then eight.
+#if defined(__SSE2__)
+    while (i + 16 <= bytes.size()) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        if (_mm_movemask_epi8(v) != 0) break;
+        i += 16;
+    }
+#endif
+    while (i + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    return i;
+}
+
 size_t find_invalid_utf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
-        // Runs of ASCII are the common case: sixteen bytes at a time, then eight.
-#if defined(__SSE2__)
-        while (i + 16 <= bytes.size()) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-            if (_mm_movemask_epi8(v) != 0) break;
-            i += 16;
-        }
-#endif
-        while (i + 8 <= bytes.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
-            if (word & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+        i += ascii_prefix_length(bytes.substr(i));
         if (i >= bytes.size()) break;
         size_t n = utf8_sequence_length(bytes, i);
         if (n == 0) return i;
