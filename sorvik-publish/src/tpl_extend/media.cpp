@@ -11,6 +11,7 @@
 #include "base/src/sha256.hpp"
 #include "base/src/url/url.hpp"
 #include "base/src/urlencode.hpp"
+#include "sorvik-publish/src/config/kept_per_thread.hpp"
 #include "sorvik-publish/src/config/lookups.hpp"
 #include "sorvik-publish/src/config/slots.hpp"
 #include "sorvik-publish/src/tpl_extend/content_dir_cache.hpp"
@@ -38,20 +39,12 @@ bool is_size_text(std::string_view text) {
 // The merged site settings' "thumbnail" map, merged again only when a configuration
 // was reloaded (one entry per rendering thread).
 std::shared_ptr<const json> thumbnail_settings() {
-    struct Merged {
-        config::ConfigSnapshot from;
-        std::shared_ptr<const json> thumbnail;
-    };
-    thread_local std::optional<Merged> cached;
-    auto now = config::ConfigSnapshot::load();
-    if (!cached || cached->from.site != now.site || cached->from.theme != now.theme) {
+    return config::kept_per_thread(config::ConfigSnapshot::load(), [](const config::ConfigSnapshot& now) {
         json cfg = config::get_cfg(now);
         auto found = cfg.find("thumbnail");
-        auto thumbnail = std::make_shared<const json>(found != cfg.end() && found->is_object() ? std::move(*found)
-                                                                                            : json::object());
-        cached = Merged{std::move(now), std::move(thumbnail)};
-    }
-    return cached->thumbnail;
+        return std::make_shared<const json>(found != cfg.end() && found->is_object() ? std::move(*found)
+                                                                                     : json::object());
+    });
 }
 
 std::optional<std::string> text_setting(const json& settings, const char* key) {
