@@ -163,6 +163,30 @@ TEST(RenderMacros, CallSitesMetAgain) {
     EXPECT_EQ(render(tpls, "later"), "ERR: Failed to render 'later' | Macro `two` is missing the argument `b`");
 }
 
+// A macro call alone in an output tag writes its text into the page; the text is checked
+// as UTF-8 by itself (the index counts from the macro's first byte) and a failing call
+// fails the render as before.
+TEST(RenderMacros, OutputTagsOfACallAlone) {
+    Temra t = test_set();
+    t.register_filter("cut", make_filter([](const Json&, const Args&) -> Result<Json> { return Json("ok\xC3"); }));
+    ASSERT_TRUE(t.add_raw_templates(Templates{
+        {"m", "{% macro bad() %}[{{ 1 | cut }}]{% endmacro %}{% macro li(x) %}<li>{{ x }}</li>{% endmacro %}"
+              "{% macro half(x) %}half{{ missing }}{% endmacro %}"},
+        {"bad", "{% import 'm' as m %}before {{ m::bad() }}"},
+        {"list.html", "{% import 'm' as m %}<ul>{% for i in ['<a>', 'b'] %}{{ m::li(x=i) }}{% endfor %}</ul>"
+                 "{{ m::li(x='c') | upper }}"},
+        {"half", "{% import 'm' as m %}a{{ m::half(x=1) }}"}}));
+    auto out = [&](std::string_view name) {
+        auto r = t.render(name, Context());
+        return r ? *r : "ERR: " + chain_text(r.error());
+    };
+    EXPECT_EQ(out("bad"), "ERR: Failed to render 'bad' | UTF-8 conversion error occured while rendering template: macro "
+                          "bad | invalid utf-8 sequence from index 3");
+    EXPECT_EQ(out("list.html"), "<ul><li>&lt;a&gt;</li><li>b</li></ul>&lt;LI&gt;C&lt;&#x2F;LI&gt;");
+    EXPECT_EQ(out("half"), "ERR: Failed to render 'half': error while rendering macro `m::half` | Variable `missing` "
+                           "not found in context while rendering 'm'");
+}
+
 // The set works out once which macros each template reaches; what a render reaches must
 // still follow templates added or replaced later, copies whose original is gone, one-off
 // renders and includes that bring their own imports.

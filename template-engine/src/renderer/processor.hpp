@@ -108,6 +108,8 @@ private:
                                size_t filters = SIZE_MAX);
     // An output tag whose last filter is a text filter, which appends its text to `out`.
     Result<void> write_through(const ast::Expr& expr, const builtins::TextFilter& text, std::string& out);
+    // An output tag of a macro call alone, which renders into `out`.
+    Result<void> write_macro_call(const ast::MacroCall& call, std::string& out);
     Result<Val> eval_no_escape(const ast::Expr& expr);
     Result<Val> eval_ident(const ast::Expr& expr, bool& mark, bool& done);
     Result<Val> eval_string_concat(const ast::StringConcat& concat, bool& mark);

@@ -61,6 +61,9 @@ Result<void> Processor::write_expression(const ast::Expr& expr, std::string& out
             return {};
         }
     }
+    if (expr.val.is(ast::ExprKind::MacroCall) && expr.filters.empty() && !expr.negated) {
+        return write_macro_call(expr.val.as_macro_call(), out);
+    }
     if (!expr.filters.empty() && !expr.negated && !is_skipped_filter(expr.filters.back().name)) {
         if (const Filter* last = find_filter(expr.filters.back())) {
             if (const auto* text = builtins::TextFilter::of(*last)) return write_through(expr, *text, out);
@@ -69,6 +72,23 @@ Result<void> Processor::write_expression(const ast::Expr& expr, std::string& out
     bool escape = false;
     auto v = TEMRA_TRY(eval_unescaped(expr, escape));
     write_escaped(out, v.get(), escape);
+    return {};
+}
+
+// The macro's text goes straight into the page instead of into a value of its own; it is
+// checked as UTF-8 by itself, as that value would be, and taken out again on failure.
+Result<void> Processor::write_macro_call(const ast::MacroCall& call, std::string& out) {
+    size_t start = out.size();
+    if (Result<void> r = eval_macro_call(call, out); !r) {
+        out.resize(start);
+        return r;
+    }
+    std::string_view text(out.data() + start, out.size() - start);
+    if (size_t bad = find_invalid_utf8(text); bad != std::string_view::npos) {
+        Error error = utf8_error("macro " + call.name, text, bad);
+        out.resize(start);
+        return std::unexpected(std::move(error));
+    }
     return {};
 }
 
