@@ -219,6 +219,13 @@ TEST(RenderComparison, RulesAndErrorTexts) {
          "ERR: Failed to render 't.html' | Variable `x` not found in context while rendering 't.html'"},
         {"{{ x == '<' }}", R"({"x": "<"})", "true"},
         {"{{ x | wrap == '<b><</b>' }}", R"({"x": "<"})", "false"},
+        // Texts compare as escaped where they would be escaped as values: a text that is not
+        // escaped (safe) equals one that is when it holds the escaped form.
+        {"{{ x == '/a' }}|{{ x != '/a' }}|{{ '/a' == x }}", R"({"x": "/a"})", "true|false|true"},
+        {"{{ x | safe == '<' }}|{{ '<' == x | safe }}|{{ x | safe != '<' }}", R"({"x": "&lt;"})", "true|true|false"},
+        {"{{ x | safe == '<' }}|{{ x | safe == y }}", R"({"x": "&lt;b", "y": 1})", "false|false"},
+        {"{{ x | safe == y | safe }}|{{ html() == '<b>hi</b>' }}|{{ text() == '<i>' }}", R"({"x": "<", "y": "<"})",
+         "true|false|true"},
     });
     // The last two cases differ only by the escaping of the render.
     EXPECT_EQ(render_one("{{ x | wrap == '<b><</b>' }}", R"({"x": "<"})", "t.txt"), "true");

@@ -225,6 +225,18 @@ TEST(ValueEscape, HtmlAndXml) {
     EXPECT_EQ(out, "xa&#x2F;b");
     EXPECT_EQ(escape_xml("&<>\"'/"), "&amp;&lt;&gt;&quot;&apos;/");
 
+    // The comparison with an escaped text that builds none.
+    const struct {
+        const char* text;
+        const char* escaped;
+        bool equal;
+    } compared[] = {
+        {"", "", true},           {"a/b", "a&#x2F;b", true}, {"a/b", "a/b", false},   {"&", "&amp;", true},
+        {"&", "&amp", false},     {"&", "&amp;;", false},    {"<b>", "&lt;b&gt;", true}, {"<b", "&lt;b&gt;", false},
+        {"ab", "a", false},       {"a", "ab", false},        {"\"'", "&quot;&#x27;", true}, {"é/", "é&#x2F;", true},
+    };
+    for (const auto& c : compared) EXPECT_EQ(escapes_to_html(c.text, c.escaped), c.equal) << c.text << " " << c.escaped;
+
     // Texts are scanned in blocks: every special character at every place around the
     // block edges, alone and in pairs, and bytes above 0x7f that differ from them only
     // in the high bit.

@@ -120,6 +120,10 @@ private:
     const Function* find_function(const ast::FunctionCall& call) const;
     const Test* find_test(const ast::Test& test) const;
     Result<bool> eval_logic(const ast::LogicExpr& logic);
+    // An operand of == or != as eval_expression gives it, except that with escape_html a
+    // text to be escaped stays as it is and `escaped` is set: the comparison then escapes
+    // in its head, without building the escaped text.
+    Result<Val> eval_operand(const ast::Expr& expr, bool& escaped);
     // Literal numbers and arithmetic without filters or negation, which evaluate to a
     // number or NaN (nullopt).
     static bool is_number_operand(const ast::Expr& expr);

@@ -163,16 +163,36 @@ Result<bool> Processor::eval_logic(const ast::LogicExpr& logic) {
                 bool eq = !l || l->to_f64() == r->to_f64();
                 return logic.op == Op::Eq ? eq : !eq;
             }
-            auto l = TEMRA_TRY(eval_expression(*logic.lhs));
-            auto r = TEMRA_TRY(eval_expression(*logic.rhs));
+            bool l_escaped = false, r_escaped = false;
+            auto l = TEMRA_TRY(eval_operand(*logic.lhs, l_escaped));
+            auto r = TEMRA_TRY(eval_operand(*logic.rhs, r_escaped));
             const Json& a = l.get();
             const Json& b = r.get();
             if (a.is_number() != b.is_number()) return false;
-            bool eq = a.is_number() ? *value::as_f64(a) == *value::as_f64(b) : value::json_equal(a, b);
+            bool eq = false;
+            if (a.is_number()) {
+                eq = *value::as_f64(a) == *value::as_f64(b);
+            } else if (l_escaped != r_escaped) {
+                // One text compares as escaped, the other as it is.
+                const auto* escaped = (l_escaped ? a : b).get_ptr<const Json::string_t*>();
+                const auto* plain = (l_escaped ? b : a).get_ptr<const Json::string_t*>();
+                eq = plain && value::escapes_to_html(*escaped, *plain);
+            } else {
+                // escape_html maps different texts to different texts: two escaped texts are
+                // equal exactly when the texts are.
+                eq = value::json_equal(a, b);
+            }
             return logic.op == Op::Eq ? eq : !eq;
         }
     }
     return false;
+}
+
+Result<Val> Processor::eval_operand(const ast::Expr& expr, bool& escaped) {
+    escaped = false;
+    if (temra_.escape_fn() != &escape_html) return eval_expression(expr);
+    if (auto room = check_stack_room(); !room) return std::unexpected(std::move(room.error()));
+    return eval_unescaped(expr, escaped);
 }
 
 Result<bool> Processor::eval_in_condition(const ast::In& in) {

@@ -109,6 +109,21 @@ void append_escape_html(std::string& out, std::string_view text) {
     out.append(run, static_cast<size_t>(end - run));
 }
 
+bool escapes_to_html(std::string_view text, std::string_view escaped) {
+    size_t j = 0;
+    for (char c : text) {
+        if (kHtmlSpecial[static_cast<unsigned char>(c)]) {
+            std::string_view replacement = html_replacement(c);
+            if (escaped.substr(j, replacement.size()) != replacement) return false;
+            j += replacement.size();
+        } else {
+            if (j == escaped.size() || escaped[j] != c) return false;
+            ++j;
+        }
+    }
+    return j == escaped.size();
+}
+
 std::string escape_html(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
