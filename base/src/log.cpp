@@ -64,7 +64,14 @@ bool enabled(Level level, std::string_view target) {
     return f && level <= f->level_for(target);
 }
 
+namespace {
+thread_local std::uint64_t written_here = 0;
+}  // namespace
+
+std::uint64_t lines_written_here() { return written_here; }
+
 void write(Level level, std::string_view target, std::string_view message) {
+    ++written_here;
     // The line is put together in this thread's own buffer (on its stack, on the heap
     // only for a long line) and goes out in one write(2): lines from many threads never
     // interleave and no stdio lock is shared between request handlers.

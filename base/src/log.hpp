@@ -4,6 +4,7 @@
 // Values are written with their control characters escaped: one event, one line.
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ void write_values(Level level, std::string_view target, fmt::format_string<Escap
     write(level, target, std::string_view(message.data(), message.size()));
 }
 void flush();
+
+// Lines this thread has written so far: a caller that keeps a result can tell whether
+// working it out logged anything, which a kept result would no longer repeat.
+std::uint64_t lines_written_here();
 
 }  // namespace utils::log
 

@@ -128,4 +128,32 @@ TEST_F(PostsTest, PageQueryAndDate) {
               "Filter `date` received an incorrect type for arg `format`: got `1` but expected a String");
 }
 
+// Formatted dates are kept per thread: asking again, with another pattern, other seconds
+// or after the site's zone changed never gives a kept text of another question.
+TEST_F(PostsTest, DatesAskedAgain) {
+    struct Ask {
+        Json value, args;
+        std::string expected;
+    };
+    const std::vector<Ask> before = {
+        {0, {{"format", "%H"}}, "08"},
+        {0, {{"format", "%H"}}, "08"},
+        {3600, {{"format", "%H"}}, "09"},
+        {0, {{"format", "%H:%M"}}, "08:00"},
+        {0, Json::object(), "1970-01-01"},
+        {"1970-01-02", {{"format", "%d"}}, "02"},
+        {0, {{"format", "%H"}, {"timezone", "UTC"}}, "00"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& k : before) EXPECT_EQ(*tpl_extend::date(k.value, args_of(k.args)), k.expected) << k.args.dump();
+    site_config("cfg:\n  timezone: America/New_York\n");
+    EXPECT_EQ(*tpl_extend::date(0, args_of({{"format", "%H"}})), "19");
+    EXPECT_EQ(*tpl_extend::date(0, args_of({})), "1969-12-31");
+    // Failures are worked out again each time.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(tpl_extend::date(0.5, args_of({{"format", "%H"}})));
+        EXPECT_FALSE(tpl_extend::date(0, args_of({{"format", 1}})));
+    }
+}
+
 }  // namespace

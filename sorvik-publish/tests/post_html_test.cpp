@@ -7,19 +7,25 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
+#include "base/src/log.hpp"
 #include "sorvik-publish/src/config/config.hpp"
 #include "sorvik-publish/src/render/reload_templates.hpp"
 #include "sorvik-publish/src/render/tpls_slot.hpp"
+#include "sorvik-publish/src/tpl_extend/content_inputs.hpp"
 #include "sorvik-publish/src/tpl_extend/content_options.hpp"
 #include "sorvik-publish/src/tpl_extend/include_macro.hpp"
 #include "sorvik-publish/src/tpl_extend/inner_link.hpp"
+#include "sorvik-publish/src/tpl_extend/nav_functions.hpp"
+#include "sorvik-publish/src/tpl_extend/post_functions.hpp"
 #include "sorvik-publish/src/tpl_extend/post_dom.hpp"
 #include "sorvik-publish/src/tpl_extend/posts.hpp"
 #include "sorvik-publish/src/tpl_extend/site_settings.hpp"
 #include "sorvik-publish/src/tpl_extend/table.hpp"
+#include "sorvik-publish/tests/engine_call_test_support.hpp"
 
 namespace {
 
@@ -233,6 +239,130 @@ TEST_F(PostHtmlTest, IncludeForms) {
     // A file that includes itself ends at the nesting bound.
     std::string out = html("{{ sorvik::include(file=\"self.md\", as=\"md\") }}");
     EXPECT_EQ(out.find("sorvik::include"), std::string::npos) << out;
+}
+
+// A post's HTML is kept by its collection between asks (post_detail, nav_indicator):
+// every input it was made from shows on the next ask once it changes, without a reload
+// of the posts unless the input is the collection itself; HTML made with cards,
+// includes or a logged line is made again on every ask.
+TEST_F(PostHtmlTest, KeptHtmlShowsEveryChangedInput) {
+    const std::string body = "[I](idea.md) <a href=\"~/h.html\">H</a>\n";
+    write("content/post/notes/k.md", "---\ntitle: K\n---\nkept " + body);
+    write("content/post/notes/card.md", "```yaml dcard/pricing\nplan: Pro\nprice: 9\n```\n");
+    write("content/post/notes/inc.md", "{{ sorvik::include(file=\"part.md\", as=\"md\") }}");
+    write("content/post/notes/warn.md", "[N](nothere.md)\n");
+    ASSERT_TRUE(tpl_extend::load_posts(post_dir_.string()));
+    const auto options = std::make_shared<const ContentOptions>();
+    auto ask = [&](const std::string& path) {
+        auto posts = tpl_extend::POSTS.load();
+        auto r = posts->content_html(*posts->search_by_path(path), options);
+        EXPECT_TRUE(r) << r.error().to_string();
+        return r ? *r : std::make_shared<const std::string>();
+    };
+    const std::string idea = "<a href=\"/blog/big-idea.html?path=%2Fnotes%2Fidea.md\" title=\"Big Idea\">I</a>";
+    struct Step {
+        std::string what;
+        std::function<void()> change;
+        std::string path, expected;
+        bool kept;
+    };
+    const std::vector<Step> steps = {
+        {"first ask", [] {}, "/notes/k.md", "kept " + idea + " <a href=\"/blog/h.html\">H</a>", true},
+        {"the file, same size", [&] { write("content/post/notes/k.md", "---\ntitle: K\n---\nKEPT " + body); },
+         "/notes/k.md", "KEPT " + idea, true},
+        {"the base prefix", [] { tpl_extend::set_base_url_prefix("/docs"); }, "/notes/k.md",
+         "<a href=\"/docs/h.html\">H</a>", true},
+        {"the site file", [&] {
+             write("sorvik.yaml", "directory:\n  - {path: /notes/, url: \"n/{{slug}}.html\"}\n");
+             ASSERT_TRUE(config::load_config(root_ / "sorvik.yaml"));
+         }, "/notes/k.md", "/blog/n/big-idea.html?path=", true},
+        // Without the linked file the link stays as written, with a warning each time.
+        {"a linked file removed", [&] { fs::remove(post_dir_ / "notes/idea.md"); }, "/notes/k.md",
+         "<a href=\"idea.md\">I</a>", false},
+        {"a linked file back", [&] { write("content/post/notes/idea.md", "---\ntitle: Big Idea\n---\n"); },
+         "/notes/k.md", "title=\"Big Idea\">I</a>", true},
+        {"the posts reloaded", [&] {
+             write("content/post/notes/idea.md", "---\ntitle: Bigger Idea\n---\n");
+             ASSERT_TRUE(tpl_extend::load_posts(post_dir_.string()));
+         }, "/notes/k.md", "title=\"Bigger Idea\">I</a>", true},
+        {"the templates reloaded", [&] { ASSERT_TRUE(render::reload_templates(*tpl_extend::SERVE_ARGS.load())); },
+         "/notes/k.md", "title=\"Bigger Idea\">I</a>", true},
+        {"a card", [] {}, "/notes/card.md", "<b>Pro</b>", false},
+        {"the card's template", [&] {
+             write("theme/t/templates/cards/pricing.dcard.html", "<i>{{ plan }}</i>");
+             ASSERT_TRUE(render::reload_templates(*tpl_extend::SERVE_ARGS.load()));
+         }, "/notes/card.md", "<i>Pro</i>", false},
+        {"an include", [] {}, "/notes/inc.md", "Included <em>text</em>", false},
+        {"the included file", [&] { write("content/post/notes/part.md", "Included *TEXT*"); }, "/notes/inc.md",
+         "Included <em>TEXT</em>", false},
+        {"a warning", [] {}, "/notes/warn.md", "<a href=\"nothere.md\">N</a>", false},
+    };
+    std::shared_ptr<const std::string> last;
+    for (const auto& k : steps) {
+        k.change();
+        auto first = ask(k.path);
+        EXPECT_NE(first, last) << k.what;
+        EXPECT_NE(first->find(k.expected), std::string::npos) << k.what << "\n" << *first;
+        auto again = ask(k.path);
+        EXPECT_EQ(*again, *first) << k.what;
+        EXPECT_EQ(again == first, k.kept) << k.what;
+        last = again;
+    }
+
+    // post_detail gives the kept HTML; a navigation post's links follow its file.
+    tpl_extend::FuncPostDetail detail;
+    auto r = detail.call(engine_call::args_of({{"path", "/notes/k.md"}}));
+    ASSERT_TRUE(r) << engine_call::chain(r.error());
+    EXPECT_EQ((*r)["content_html"], *ask("/notes/k.md"));
+    EXPECT_EQ((*r)["title"], "K");
+    write("content/post/nav.md", "<a href=\"/a.html\">A</a> <a href=\"/b.html\">B</a>\n");
+    ASSERT_TRUE(tpl_extend::load_posts(post_dir_.string()));
+    tpl_extend::FuncNavIndicator nav;
+    auto next_of = [&](const std::string& page) {
+        auto n = nav.call(engine_call::args_of({{"from_file", "/nav.md"}, {"__page_path", page}}));
+        EXPECT_TRUE(n) << engine_call::chain(n.error());
+        return n && n->contains("next") ? (*n)["next"]["title"].get<std::string>() : std::string();
+    };
+    EXPECT_EQ(next_of("/a.html"), "B");
+    EXPECT_EQ(next_of("/a.html"), "B");
+    write("content/post/nav.md", "<a href=\"/a.html\">A</a> <a href=\"/c.html\">C</a>\n");
+    EXPECT_EQ(next_of("/a.html"), "C");
+}
+
+// What a rendering records goes to the innermost recorder of its thread; a logged line or
+// another collection makes it unrepeatable.
+TEST(ContentInputs, RecordIntoTheInnermost) {
+    const tpl_extend::Posts posts, other;
+    tpl_extend::ContentInputs::not_repeatable();  // none active: nothing happens
+    tpl_extend::ContentInputs outer(&posts);
+    EXPECT_TRUE(outer.repeatable());
+    {
+        tpl_extend::ContentInputs inner(&posts);
+        tpl_extend::ContentInputs::not_repeatable();
+        EXPECT_FALSE(inner.repeatable());
+    }
+    EXPECT_TRUE(outer.repeatable());
+    tpl_extend::ContentInputs::posts_read(&posts);
+    EXPECT_TRUE(outer.repeatable());
+    tpl_extend::ContentInputs::file_looked_at("/nonexistent-sorvik-path");
+    tpl_extend::ContentInputs::file_looked_at("/nonexistent-sorvik-path");
+    tpl_extend::ContentInputs::file_looked_at("/");
+    auto checks = outer.take_checks();
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_FALSE(checks[0].exists);
+    EXPECT_TRUE(checks[1].exists);
+    EXPECT_TRUE(checks[0].holds() && checks[1].holds());
+    {
+        tpl_extend::ContentInputs inner(&posts);
+        tpl_extend::ContentInputs::posts_read(&other);
+        EXPECT_FALSE(inner.repeatable());
+    }
+    {
+        tpl_extend::ContentInputs inner(&posts);
+        utils::log::write(utils::log::Level::Info, "test", "a line");
+        EXPECT_FALSE(inner.repeatable());
+    }
+    EXPECT_FALSE(outer.repeatable());  // the line was logged while it recorded too
 }
 
 TEST(IncludeTables, MergeRules) {

@@ -4,6 +4,7 @@
 #include "base/src/log.hpp"
 #include "base/src/read_text_file.hpp"
 #include "sorvik-publish/src/tpl_extend/content_dir_cache.hpp"
+#include "sorvik-publish/src/tpl_extend/content_inputs.hpp"
 #include "sorvik-publish/src/tpl_extend/inside_root.hpp"
 #include "sorvik-publish/src/tpl_extend/post_item.hpp"
 #include "sorvik-publish/src/tpl_extend/site_settings.hpp"
@@ -154,6 +155,7 @@ void setup_macro_callback(sorvik_markdown::MdRenderOptions& options,
                              held = std::move(content_options)](sorvik_markdown::macros::MacroContext context)
         -> std::optional<std::string> {
         if (context.fullname() != "sorvik::include") return std::nullopt;
+        tpl_extend::ContentInputs::not_repeatable();  // other files, read as they are now
         return include_job(file, std::move(context), held);
     };
 }

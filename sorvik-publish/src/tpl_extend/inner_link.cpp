@@ -6,6 +6,7 @@
 #include "base/src/url/url.hpp"
 #include "base/src/urlencode.hpp"
 #include "sorvik-publish/src/tpl_extend/content_dir_cache.hpp"
+#include "sorvik-publish/src/tpl_extend/content_inputs.hpp"
 #include "sorvik-publish/src/tpl_extend/inside_root.hpp"
 #include "sorvik-publish/src/tpl_extend/media.hpp"
 #include "sorvik-publish/src/tpl_extend/posts.hpp"
@@ -53,6 +54,8 @@ std::optional<sorvik_markdown::LinkTarget> inner_link_url(std::string_view curre
         return std::nullopt;
     }
     auto posts = tpl_extend::POSTS.load();
+    tpl_extend::ContentInputs::file_looked_at(*content);
+    tpl_extend::ContentInputs::posts_read(posts.get());
     fs::path candidate;
     if (d.starts_with("/")) {
         size_t lead = d.find_first_not_of('/');
@@ -66,6 +69,7 @@ std::optional<sorvik_markdown::LinkTarget> inner_link_url(std::string_view curre
     }
     if (!candidate.has_extension()) candidate += ".md";
     std::error_code ec;
+    tpl_extend::ContentInputs::file_looked_at(candidate);
     if (!fs::exists(candidate, ec)) {
         LOG_WARN(kTarget, "inner link path not exist: {}", candidate.string());
         return std::nullopt;
@@ -87,6 +91,7 @@ std::optional<sorvik_markdown::LinkTarget> inner_link_url(std::string_view curre
         return sorvik_markdown::LinkTarget{*url, post->title};
     }
 
+    tpl_extend::ContentInputs::not_repeatable();  // a media file as it is now
     auto media_args = tpl_extend::shared_serve_args();
     if (!media_args) {
         LOG_ERROR(kTarget, "not initialize serve args");

@@ -1,6 +1,7 @@
 #include "sorvik-publish/src/tpl_extend/nav_functions.hpp"
 
 #include <map>
+#include <unordered_map>
 
 #include "base/src/html/dom.hpp"
 #include "base/src/log.hpp"
@@ -13,6 +14,7 @@
 #include "sorvik-publish/src/tpl_extend/site_settings.hpp"
 #include "template-engine/src/builtins/filter_date.hpp"
 #include "template-engine/src/debug_text.hpp"
+#include "template-engine/src/value/value.hpp"
 #include "tpls/src/engine_error.hpp"
 
 namespace tpl_extend {
@@ -115,6 +117,21 @@ std::vector<NavLink> collect_links(const utils::html::Node& root) {
     return links;
 }
 
+// The links of a navigation post's HTML. The post's HTML is kept while its inputs hold
+// (see PostContents); each thread keeps the links of the last one it read, unless
+// reading them logged a line.
+const std::vector<NavLink>& links_of(const std::shared_ptr<const std::string>& html) {
+    thread_local std::shared_ptr<const std::string> read_from;
+    thread_local std::vector<NavLink> links;
+    if (read_from == html) return links;
+    read_from = nullptr;
+    const auto lines = utils::log::lines_written_here();
+    auto doc = utils::html::Document::parse(*html);
+    links = collect_links(doc.root());
+    if (utils::log::lines_written_here() == lines) read_from = html;
+    return links;
+}
+
 // The link path as a page path: percent-decoded, the base prefix removed.
 std::string page_path_of(const std::string& link_path, const std::string& base) {
     std::string decoded = urlencode::urldecode(link_path);
@@ -138,12 +155,9 @@ temra::Result<Json> indicator(const temra::Args& args) {
               temra::debug::quote(from_file), temra::debug::quote(cur));
     temra::Args fetch_args;
     fetch_args.set("path", from_file);
-    auto post = fetch_post_item(fetch_args, true);
-    if (!post) return std::unexpected(post.error());
-    auto html = post->find("content_html");
-    if (html == post->end() || !html->is_string()) return std::unexpected(temra::Error::msg("not found nav file"));
-    auto doc = utils::html::Document::parse(html->get<std::string>());
-    auto links = collect_links(doc.root());
+    auto html = fetch_post_html(fetch_args);
+    if (!html) return std::unexpected(html.error());
+    const std::vector<NavLink>& links = links_of(*html);
     std::string base;
     if (auto prefix = BASE_URL_PREFIX.load()) base = *prefix;
     Json out = Json::object();
@@ -199,11 +213,29 @@ temra::Result<Json> FuncPageQuery::call(const temra::Args& args) const {
 
 namespace {
 
-// The configured time zone as a JSON string.
-const Json& configured_zone() {
+// The configured time zone, and the dates this thread has formatted in it: every page of
+// a site formats the same few post dates with the same one or two patterns.
+struct ZoneDates {
+    Json zone;
+    // 'd' (default pattern) or 'f' + pattern, then the 8 bytes of the seconds -> text.
+    mutable std::unordered_map<std::string, std::string> formatted;
+};
+
+// Dates kept per thread and zone before the table starts over.
+constexpr size_t kKeptDates = 1024;
+
+const ZoneDates& zone_dates() {
     config::ConfigSnapshot storage;
-    return config::kept_per_thread(config::ConfigSnapshot::current(storage),
-                                   [](const config::ConfigSnapshot& now) { return Json(config::get_timezone(now)); });
+    return config::kept_per_thread(config::ConfigSnapshot::current(storage), [](const config::ConfigSnapshot& now) {
+        return ZoneDates{Json(config::get_timezone(now)), {}};
+    });
+}
+
+temra::Result<Json> date_in_zone(const Json& value, const Json* format, const Json& zone) {
+    temra::Args with_zone;
+    if (format) with_zone.set_ref("format", *format);
+    with_zone.set_ref("timezone", zone);
+    return temra::builtins::filters::common::date(value, with_zone);
 }
 
 }  // namespace
@@ -211,10 +243,28 @@ const Json& configured_zone() {
 temra::Result<Json> date(const Json& value, const temra::Args& args) {
     if (args.contains("timezone")) return temra::builtins::filters::common::date(value, args);
     // The built-in filter reads only its format and time zone.
-    temra::Args with_zone;
-    if (const Json* format = args.get("format")) with_zone.set_ref("format", *format);
-    with_zone.set_ref("timezone", configured_zone());
-    return temra::builtins::filters::common::date(value, with_zone);
+    const ZoneDates& kept = zone_dates();
+    const Json* format = args.get("format");
+    auto seconds = temra::value::fits_i64(value) ? temra::value::as_i64(value) : std::nullopt;
+    // Whole seconds in a given pattern always give the same text; anything else (text
+    // dates, errors) is worked out on every call.
+    if (!seconds || (format && !format->is_string())) return date_in_zone(value, format, kept.zone);
+    thread_local std::string key;
+    key.clear();
+    if (format) {
+        key += 'f';
+        key += format->get_ref<const std::string&>();
+    } else {
+        key += 'd';
+    }
+    key.append(reinterpret_cast<const char*>(&*seconds), sizeof(*seconds));
+    if (auto it = kept.formatted.find(key); it != kept.formatted.end()) return Json(it->second);
+    auto text = date_in_zone(value, format, kept.zone);
+    if (text && text->is_string()) {
+        if (kept.formatted.size() >= kKeptDates) kept.formatted.clear();
+        kept.formatted.emplace(key, text->get_ref<const std::string&>());
+    }
+    return text;
 }
 
 }  // namespace tpl_extend

@@ -4,6 +4,7 @@
 #include "base/src/url/url.hpp"
 #include "base/src/urlencode.hpp"
 #include "sorvik-markdown/src/markdown.hpp"
+#include "sorvik-publish/src/tpl_extend/content_inputs.hpp"
 #include "sorvik-publish/src/tpl_extend/media.hpp"
 
 namespace tpl_extend {
@@ -98,6 +99,7 @@ void rewrite_images(const Node& root, std::string_view cdn_prefix, const std::fi
     for (Node* img : root.select(selector("img"))) {
         auto src = img->attr("src");
         if (!src) continue;
+        ContentInputs::not_repeatable();  // media files and their digests as they are now
         auto attrs = media_replacement(*src, cdn_prefix, document, options);
         if (!attrs) continue;
         for (const auto& [name, value] : *attrs) img->set_attr(name, value);

@@ -71,26 +71,33 @@ temra::Result<std::string> page_post_path(const temra::Args& args) {
     return *dir;
 }
 
-temra::Result<Json> fetch_inner(const temra::Args& args, bool with_content) {
-    auto fetch = read_fetch_args(args);
-    if (!fetch) return std::unexpected(temra::Error::chain("parse post fetch arguments failed", fetch.error()));
+// The collection and the record `fetch` names.
+struct Found {
+    std::shared_ptr<const Posts> posts;
+    const PostItem* post;
+};
+
+temra::Result<Found> find_post(const temra::Args& args, const FetchPostArgs& fetch) {
     auto posts = POSTS.load();
     if (!posts) return error("no posts found");
-    std::string path = fetch->path;
+    std::string path = fetch.path;
     if (path.empty()) {
         auto resolved = page_post_path(args);
         if (!resolved) return std::unexpected(resolved.error());
         path = std::move(*resolved);
     }
     const PostItem* post = posts->search_by_path(path);
-    if (!post) return error("not found post, " + fetch->path);
-    if (!with_content) return post->to_json();
+    if (!post) return error("not found post, " + fetch.path);
+    return Found{std::move(posts), post};
+}
 
+temra::Result<std::shared_ptr<const std::string>> content_of(const temra::Args& args, const FetchPostArgs& fetch,
+                                                             const Found& found) {
     auto options = std::make_shared<ContentOptions>();
-    options->lazy_img = fetch->lazy_img.value_or(false);
-    if (fetch->exclude_tags) {
+    options->lazy_img = fetch.lazy_img.value_or(false);
+    if (fetch.exclude_tags) {
         std::vector<std::string> names;
-        std::string_view rest = *fetch->exclude_tags;
+        std::string_view rest = *fetch.exclude_tags;
         for (size_t at = 0; at <= rest.size();) {
             size_t space = rest.find(' ', at);
             if (space == std::string_view::npos) space = rest.size();
@@ -100,7 +107,7 @@ temra::Result<Json> fetch_inner(const temra::Args& args, bool with_content) {
         }
         if (!names.empty()) options->exclude_tags = std::move(names);
     }
-    LOG_TRACE(kTarget, "fetch_post_item args: {}", fetch->debug());
+    LOG_TRACE(kTarget, "fetch_post_item args: {}", fetch.debug());
     temra::Context page;
     bool any = false;
     for (const auto& entry : args) {
@@ -112,10 +119,30 @@ temra::Result<Json> fetch_inner(const temra::Args& args, bool with_content) {
     if (any) options->context = std::move(page);
     LOG_TRACE(kTarget, "fetch_post_item args after: {}",
               options->context ? "Some(" + options->context->debug() + ")" : std::string("None"));
-    PostItem copy = *post;
-    if (auto attached = copy.attach_content(std::move(options)); !attached)
-        return std::unexpected(temra::Error::chain("read post content failed", tpls::engine_cause(attached.error())));
-    return copy.to_json();
+    auto html = found.posts->content_html(*found.post, std::move(options));
+    if (!html) return std::unexpected(temra::Error::chain("read post content failed", tpls::engine_cause(html.error())));
+    return std::move(*html);
+}
+
+temra::Result<Json> fetch_inner(const temra::Args& args, bool with_content) {
+    auto fetch = read_fetch_args(args);
+    if (!fetch) return std::unexpected(temra::Error::chain("parse post fetch arguments failed", fetch.error()));
+    auto found = find_post(args, *fetch);
+    if (!found) return std::unexpected(found.error());
+    Json out = found->post->to_json();
+    if (!with_content) return out;
+    auto html = content_of(args, *fetch, *found);
+    if (!html) return std::unexpected(html.error());
+    out["content_html"] = **html;
+    return out;
+}
+
+temra::Result<std::shared_ptr<const std::string>> html_inner(const temra::Args& args) {
+    auto fetch = read_fetch_args(args);
+    if (!fetch) return std::unexpected(temra::Error::chain("parse post fetch arguments failed", fetch.error()));
+    auto found = find_post(args, *fetch);
+    if (!found) return std::unexpected(found.error());
+    return content_of(args, *fetch, *found);
 }
 
 }  // namespace
@@ -129,6 +156,12 @@ std::string FetchPostArgs::debug() const {
 
 temra::Result<Json> fetch_post_item(const temra::Args& args, bool with_content) {
     auto r = fetch_inner(args, with_content);
+    if (!r) return std::unexpected(temra::Error::chain("fetch post failed", std::move(r.error())));
+    return r;
+}
+
+temra::Result<std::shared_ptr<const std::string>> fetch_post_html(const temra::Args& args) {
+    auto r = html_inner(args);
     if (!r) return std::unexpected(temra::Error::chain("fetch post failed", std::move(r.error())));
     return r;
 }

@@ -25,6 +25,8 @@ struct FetchPostArgs {
 
 // The body of post_meta (without content) and post_detail (with content).
 temra::Result<temra::Json> fetch_post_item(const temra::Args& args, bool with_content);
+// The content_html that fetch_post_item(args, true) gives, alone; the same errors.
+temra::Result<std::shared_ptr<const std::string>> fetch_post_html(const temra::Args& args);
 
 class FuncPosts final : public temra::Function {
 public:

@@ -7,6 +7,7 @@
 #include "base/src/yaml/json.hpp"
 #include "sorvik-markdown/src/markdown.hpp"
 #include "sorvik-publish/src/render/lookup.hpp"
+#include "sorvik-publish/src/tpl_extend/content_inputs.hpp"
 #include "sorvik-publish/src/tpl_extend/content_options.hpp"
 #include "sorvik-publish/src/tpl_extend/front_matter.hpp"
 #include "sorvik-publish/src/tpl_extend/html_minify.hpp"
@@ -61,6 +62,8 @@ std::string replace_cards(std::string_view text, const ContentOptions& options) 
     static const size_t fmt = *re.group_index("fmt"), card_name = *re.group_index("card_name"),
                         card = *re.group_index("card");
     auto out = re.replace_all(text, [&](const temra::regex::Captures& caps, std::string& into) {
+        // A card renders a template with the page's entries: anything may go in.
+        tpl_extend::ContentInputs::not_repeatable();
         auto html = render_card(*caps.get(fmt), *caps.get(card_name), *caps.get(card), options);
         if (html) {
             into += *html;
@@ -110,10 +113,13 @@ utils::Result<std::string> PostItem::markdown_to_html(std::shared_ptr<const Cont
     return out;
 }
 
-utils::Result<void> PostItem::attach_content(std::shared_ptr<const ContentOptions> options) {
+utils::Result<std::string> PostItem::render_content(std::shared_ptr<const ContentOptions> options) const {
     std::string text = TRY(utils::read_text_file(file));
-    auto html = TRY(markdown_to_html(std::move(options), utils::utf8_lossy(file.native()), text));
-    content_html = std::move(html);
+    return markdown_to_html(std::move(options), utils::utf8_lossy(file.native()), text);
+}
+
+utils::Result<void> PostItem::attach_content(std::shared_ptr<const ContentOptions> options) {
+    content_html = TRY(render_content(std::move(options)));
     return {};
 }
 

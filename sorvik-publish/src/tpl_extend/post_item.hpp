@@ -48,6 +48,8 @@ struct PostItem {
     // and excluded tags edited on the DOM. `current_file` is the file being rendered.
     static utils::Result<std::string> markdown_to_html(std::shared_ptr<const ContentOptions> options,
                                                        std::string_view current_file, std::string_view source);
+    // Reads the post's file and renders its HTML.
+    utils::Result<std::string> render_content(std::shared_ptr<const ContentOptions> options) const;
     // Reads the post's file and sets content_html to its HTML.
     utils::Result<void> attach_content(std::shared_ptr<const ContentOptions> options);
 

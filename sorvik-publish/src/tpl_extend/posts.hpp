@@ -9,6 +9,7 @@
 
 #include "base/src/error.hpp"
 #include "base/src/slot.hpp"
+#include "sorvik-publish/src/tpl_extend/post_contents.hpp"
 #include "sorvik-publish/src/tpl_extend/post_item.hpp"
 #include "sorvik-publish/src/tpl_extend/posts_json.hpp"
 
@@ -45,6 +46,12 @@ public:
     // The file of the first record whose file ends with `suffix` or `suffix` + ".md".
     std::optional<std::filesystem::path> lookup_path_by_suffix(std::string_view suffix) const;
 
+    // The HTML of one of this collection's records, kept while its inputs hold.
+    utils::Result<std::shared_ptr<const std::string>> content_html(const PostItem& post,
+                                                                   std::shared_ptr<const ContentOptions> options) const {
+        return contents_.html(*this, post, std::move(options));
+    }
+
     const std::vector<PostItem>& items() const { return items_; }
     bool empty() const { return items_.empty(); }
 
@@ -55,6 +62,7 @@ private:
     std::unordered_map<std::string, std::size_t> first_by_path_;
     std::unordered_map<std::string, std::size_t> first_index_by_dir_;
     PostsJson json_;
+    PostContents contents_;
 };
 
 // The current collection; unset until the first successful load.

@@ -30,7 +30,8 @@ bool in_dir(const PostItem& post, const std::string& d1, std::string_view d0, bo
 
 }  // namespace
 
-Posts::Posts(std::vector<PostItem> items) : items_(std::move(items)), json_(items_.size()) {
+Posts::Posts(std::vector<PostItem> items)
+    : items_(std::move(items)), json_(items_.size()), contents_(items_.size()) {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         first_by_path_.try_emplace(items_[i].path, i);
         if (items_[i].slug == "index") first_index_by_dir_.try_emplace(items_[i].dir, i);

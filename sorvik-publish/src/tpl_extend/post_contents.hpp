@@ -1,0 +1,57 @@
+#pragma once
+// The HTML of posts as templates receive it (content_html), kept with the collection the
+// posts came from. A page that shows a post, or the links of a navigation post, would
+// otherwise render the same Markdown again on every request.
+//
+// A kept HTML is handed out again only while everything it was made from is unchanged:
+// the post's file (device, inode, size, modification and change times), the
+// configurations, serve settings, base prefix and template set it was rendered under,
+// and every file its inner links and the content directory named (there or not, which
+// file). HTML made with data cards, includes, images or other media, or whose rendering
+// logged a line, is never kept (see ContentInputs): it is rendered on every ask, as is
+// anything asked while the post's file cannot be looked at. A reload publishes a new
+// collection, which starts with none.
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/src/error.hpp"
+#include "sorvik-publish/src/tpl_extend/content_options.hpp"
+
+namespace tpl_extend {
+
+class Posts;
+struct PostItem;
+
+class PostContents {
+public:
+    // At most this many HTML texts per record of the collection, plus a few.
+    static constexpr std::size_t kPerRecord = 2;
+    static constexpr std::size_t kBase = 16;
+
+    explicit PostContents(std::size_t records = 0) : budget_(records * kPerRecord + kBase) {}
+    // A copy of a collection keeps its own.
+    PostContents(const PostContents& other) : PostContents() { budget_ = other.budget_; }
+    PostContents& operator=(const PostContents& other);
+
+    // The HTML of `post` (a record of `owner`, which keeps this) rendered with `options`.
+    utils::Result<std::shared_ptr<const std::string>> html(const Posts& owner, const PostItem& post,
+                                                           std::shared_ptr<const ContentOptions> options) const;
+
+    struct Kept;
+
+private:
+    // File, lazy images, excluded tags.
+    using Key = std::tuple<std::string, bool, std::optional<std::vector<std::string>>>;
+
+    mutable std::shared_mutex mutex_;
+    mutable std::map<Key, std::shared_ptr<const Kept>> kept_;
+    std::size_t budget_;
+};
+
+}  // namespace tpl_extend
