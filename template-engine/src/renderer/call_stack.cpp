@@ -58,6 +58,7 @@ void CallStack::push_for_loop_frame(std::string_view name, ForLoop loop) {
     StackFrame f;
     f.name = name;
     f.kind = FrameKind::ForLoop;
+    f.variables = take_vars();
     f.for_loop.emplace(std::move(loop));
     f.active_template = stack_.back().active_template;
     stack_.push_back(std::move(f));
@@ -84,10 +85,20 @@ void CallStack::push_include_frame(std::string_view name, const Template& tpl) {
     ++call_depth_;
 }
 
+FrameVars CallStack::take_vars() {
+    if (spare_count_ == 0) return {};
+    return std::move(spare_vars_[--spare_count_]);
+}
+
 void CallStack::pop() {
     if (stack_.size() <= 1) defect("Mistakenly popped Origin frame");
-    FrameKind k = stack_.back().kind;
-    if (k == FrameKind::Macro || k == FrameKind::Include) --call_depth_;
+    StackFrame& f = stack_.back();
+    if (f.kind == FrameKind::Macro || f.kind == FrameKind::Include) --call_depth_;
+    size_t room = f.variables.capacity();
+    if (room != 0 && room <= kSpareVarsRoom && spare_count_ < kSpareVars) {
+        f.variables.clear();
+        spare_vars_[spare_count_++] = std::move(f.variables);
+    }
     stack_.pop_back();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The frames of one render over its context: variable lookup, set / set_global
 // assignments, loop state and the dump behind __publish_context.
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ public:
     void push_macro_frame(std::string_view name, std::string_view ns, FrameVars variables, const Template& tpl);
     void push_include_frame(std::string_view name, const Template& tpl);
     void pop();
+    // An empty variable list for a new frame: one a popped frame left behind (its room
+    // kept), else a new one.
+    FrameVars take_vars();
 
     // A dotted name through the frames (top down, stopping after an origin or macro
     // frame), then the context.
@@ -61,6 +65,12 @@ public:
 
 private:
     std::vector<StackFrame> stack_;
+    // Variable lists of popped frames, emptied, for the next frames (macro calls in a loop
+    // would otherwise allocate one per call); lists grown large are let go.
+    static constexpr size_t kSpareVars = 8;
+    static constexpr size_t kSpareVarsRoom = 32;
+    std::array<FrameVars, kSpareVars> spare_vars_;
+    size_t spare_count_ = 0;
     const Context& context_;
     size_t call_depth_ = 0;
 };

@@ -282,7 +282,7 @@ Result<void> Processor::eval_macro_call(const ast::MacroCall& call, std::string&
     auto site = TEMRA_TRY(resolve_macro_site(call, lookup_name, uncached));
     const ast::MacroDefinition& def = *site->def;
 
-    FrameVars vars;
+    FrameVars vars = call_stack_.take_vars();
     vars.reserve(def.args.size());
     size_t i = 0;
     for (const auto& [arg_name, default_value] : def.args) {
