@@ -19,6 +19,12 @@ TEST(RenderEscaping, SafeDefaultAndEscapeMarks) {
         {"{{ x | wrap }}", R"({"x": "<"})", "<b><</b>"},
         {"{{ x | wrap | upper }}", R"({"x": "<"})", "&lt;B&gt;&lt;&lt;&#x2F;B&gt;"},
         {"{{ ['<', 1] }}", "{}", "[&lt;, 1]"},
+        // Arrays of literals are built once; where escaping applies their texts are still
+        // escaped one by one, and only there.
+        {"{{ [1, 2.5, true] }}|{% set a = ['<', 1] %}{{ a }}|{% for x in ['<', '/'] %}{{ x }}{% endfor %}", "{}",
+         "[1, 2.5, true]|[<, 1]|&lt;&#x2F;"},
+        {"{{ 'a/b' in ['a/b'] }}|{{ args(a=['<']) }}|{{ ['a/b'] | args }}", "{}",
+         "true|{&quot;a&quot;:[&quot;&lt;&quot;]}|{}"},
         {"{{ '<' ~ html() }}", "{}", "<<b>hi</b>"},
         {"{{ '<' ~ text() }}", "{}", "&lt;&lt;i&gt;"},
         {"{{ 1 + 2 }}", "{}", "3"},

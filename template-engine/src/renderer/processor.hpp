@@ -106,6 +106,9 @@ private:
     // Only the first `filters` filters are applied.
     Result<Val> eval_unescaped(const ast::Expr& expr, bool& escape, bool apply_negation = true,
                                size_t filters = SIZE_MAX);
+    // Step 1, the value before filters; `mark` tells whether it may be escaped, `done` that
+    // it is final (a missing variable negated).
+    Result<Val> eval_value(const ast::Expr& expr, bool& mark, bool& done);
     // An output tag whose last filter is a text filter, which appends its text to `out`.
     Result<void> write_through(const ast::Expr& expr, const builtins::TextFilter& text, std::string& out);
     // An output tag of a macro call alone, which renders into `out`.

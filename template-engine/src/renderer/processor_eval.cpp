@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "template-engine/src/builtins/text_filter.hpp"
+#include "template-engine/src/defect.hpp"
 #include "template-engine/src/renderer/processor.hpp"
 #include "template-engine/src/temra.hpp"
 #include "template-engine/src/utils.hpp"
@@ -139,67 +140,49 @@ Result<Val> Processor::eval_ident(const ast::Expr& expr, bool& mark, bool& done)
     return lookup_ident(path);
 }
 
-Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool apply_negation, size_t filters) {
+Result<Val> Processor::eval_value(const ast::Expr& expr, bool& mark, bool& done) {
     using K = ast::ExprKind;
-    bool mark = false;
-    Result<Val> value;
     const ast::ExprVal& val = expr.val;
     switch (val.kind()) {
         case K::String:
-            value = expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(Json(val.as_string()));
             mark = true;
-            break;
+            return expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(Json(val.as_string()));
         case K::Int:
-            value = expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(value::make_integer(val.as_int()));
-            break;
+            return expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(value::make_integer(val.as_int()));
         case K::Float:
-            value = expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(Json(val.as_float()));
-            break;
+            return expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(Json(val.as_float()));
         case K::Bool:
-            value = expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(Json(val.as_bool()));
-            break;
-        case K::Ident: {
-            bool done = false;
-            value = eval_ident(expr, mark, done);
-            if (done) {
-                escape = false;
-                return value;
-            }
-            break;
-        }
+            return expr.literal.value ? Val::borrow(*expr.literal.value) : Val::own(Json(val.as_bool()));
+        case K::Ident:
+            return eval_ident(expr, mark, done);
         case K::Math: {
             Result<std::optional<Num>> n = eval_as_number(val);
             if (!n) return std::unexpected(Error::msg(n.error().display()));
-            value = *n ? Val::own((*n)->to_json()) : Val::own(Json("NaN"));
-            break;
+            return *n ? Val::own((*n)->to_json()) : Val::own(Json("NaN"));
         }
         case K::Logic: {
             auto b = TEMRA_TRY(eval_as_bool(expr));
-            value = Val::own(Json(b));
-            break;
+            return Val::own(Json(b));
         }
         case K::Test: {
             auto b = TEMRA_TRY(eval_test(val.as_test()));
-            value = Val::own(Json(b));
-            break;
+            return Val::own(Json(b));
         }
         case K::In: {
             auto b = TEMRA_TRY(eval_in_condition(val.as_in()));
-            value = Val::own(Json(b));
-            break;
+            return Val::own(Json(b));
         }
         case K::MacroCall: {
             const ast::MacroCall& call = val.as_macro_call();
             Result<std::string> text = render_to_string([&] { return "macro " + call.name; },
                                                         [&](std::string& buf) { return eval_macro_call(call, buf); });
             if (!text) return std::unexpected(std::move(text.error()));
-            value = Val::own(Json(std::move(*text)));
-            break;
+            return Val::own(Json(std::move(*text)));
         }
         case K::FunctionCall:
-            value = eval_fn_call_val(val.as_function_call(), mark);
-            break;
+            return eval_fn_call_val(val.as_function_call(), mark);
         case K::Array: {
+            if (expr.literal.value && (!should_escape_ || !expr.literal.holds_text)) return Val::borrow(*expr.literal.value);
             Json::array_t items;
             items.reserve(val.as_array().size());
             for (const ast::Expr& item : val.as_array()) {
@@ -211,12 +194,21 @@ Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool 
                                                                   call_stack_.active_template().name, value::kMaxDepth)));
                 items.push_back(std::move(v).into_owned());
             }
-            value = Val::own(Json(std::move(items)));
-            break;
+            return Val::own(Json(std::move(items)));
         }
         case K::StringConcat:
-            value = eval_string_concat(val.as_string_concat(), mark);
-            break;
+            return eval_string_concat(val.as_string_concat(), mark);
+    }
+    defect("expression kind");
+}
+
+Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool apply_negation, size_t filters) {
+    bool mark = false;
+    bool done = false;
+    Result<Val> value = eval_value(expr, mark, done);
+    if (done) {
+        escape = false;
+        return value;
     }
     if (!value) return value;
 
@@ -225,10 +217,10 @@ Result<Val> Processor::eval_unescaped(const ast::Expr& expr, bool& escape, bool 
         const ast::FunctionCall& filter = expr.filters[i];
         if (is_skipped_filter(filter.name)) continue;
         auto r = TEMRA_TRY(eval_filter(value->get(), filter, mark));
-        value = Val::own(std::move(r));
+        *value = Val::own(std::move(r));
     }
 
-    if (apply_negation && expr.negated && !val.is(K::Logic)) {
+    if (apply_negation && expr.negated && !expr.val.is(ast::ExprKind::Logic)) {
         escape = false;
         return Val::own(Json(!value::is_truthy(value->get())));
     }

@@ -154,11 +154,13 @@ struct ExprVal {
     ExprVal clone() const;
 };
 
-// The value of a literal (text, integer, float, boolean), built once with the tree so
-// that evaluations lend it out instead of building it again; empty for other values.
-// Not part of the tree's value: comparisons ignore it.
+// The value of a literal (text, integer, float, boolean, or an array of those alone),
+// built once with the tree so that evaluations lend it out instead of building it again;
+// empty for other values. Not part of the tree's value: comparisons ignore it.
 struct LiteralValue {
     std::shared_ptr<const nlohmann::json> value;
+    // An array holding a text, whose items an escaping evaluation escapes one by one.
+    bool holds_text = false;
     static LiteralValue of(const ExprVal& v);
     bool operator==(const LiteralValue&) const { return true; }
 };

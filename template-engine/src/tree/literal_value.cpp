@@ -17,6 +17,18 @@ LiteralValue LiteralValue::of(const ExprVal& v) {
             return {std::make_shared<const Json>(v.as_float())};
         case ExprKind::Bool:
             return {std::make_shared<const Json>(v.as_bool())};
+        case ExprKind::Array: {
+            Json::array_t items;
+            bool holds_text = false;
+            for (const Expr& item : v.as_array()) {
+                ExprKind k = item.val.kind();
+                bool scalar = k == ExprKind::String || k == ExprKind::Int || k == ExprKind::Float || k == ExprKind::Bool;
+                if (!scalar || item.negated || !item.filters.empty() || !item.literal.value) return {};
+                holds_text = holds_text || k == ExprKind::String;
+                items.push_back(*item.literal.value);
+            }
+            return {std::make_shared<const Json>(std::move(items)), holds_text};
+        }
         default:
             return {};
     }
