@@ -18,6 +18,13 @@ TEST_F(PostsTest, BaseUrl) {
     EXPECT_EQ(*f.call(args_of({})), "");
     base_prefix("/docs/");
     EXPECT_EQ(*f.call(args_of({})), "/docs");
+    // The shared text follows the prefix too.
+    EXPECT_EQ(**f.call_shared(args_of({})), "/docs");
+    base_prefix("/x/");
+    EXPECT_EQ(**f.call_shared(args_of({})), "/x");
+    EXPECT_EQ(*f.call(args_of({})), "/x");
+    tpl_extend::BASE_URL_PREFIX.reset();
+    EXPECT_EQ(chain(f.call_shared(args_of({})).error()), "base url not initialize");
 }
 
 TEST_F(PostsTest, Breadcrumbs) {

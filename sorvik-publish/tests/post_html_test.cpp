@@ -252,7 +252,7 @@ TEST_F(PostHtmlTest, KeptHtmlShowsEveryChangedInput) {
     write("content/post/notes/inc.md", "{{ sorvik::include(file=\"part.md\", as=\"md\") }}");
     write("content/post/notes/warn.md", "[N](nothere.md)\n");
     ASSERT_TRUE(tpl_extend::load_posts(post_dir_.string()));
-    const auto options = std::make_shared<const ContentOptions>();
+    const auto options = std::make_shared<ContentOptions>();
     auto ask = [&](const std::string& path) {
         auto posts = tpl_extend::POSTS.load();
         auto r = posts->content_html(*posts->search_by_path(path), options);

@@ -64,6 +64,32 @@ TEST_F(AssetFunctionsTest, AbsoluteUrlsStayAndPrefixIsJoinedAsItStands) {
     EXPECT_EQ(tpls::cdn_prefix(std::string("/base/")) + "x.js", "/base/x.js");
 }
 
+// Tags asked again: the same, and they follow the settings' prefix, the manifest of the
+// function asked and the section, also beyond what a thread keeps.
+TEST_F(AssetFunctionsTest, AssetsAskedAgain) {
+    tpls::FuncAssets assets(context_with_manifests());
+    tpls::SharedContext other_context;
+    other_context.assets_manifest.emplace();
+    other_context.assets_manifest->entrypoints["main"].assets[AssetType::JS] = {"other.js"};
+    tpls::FuncAssets other(std::make_shared<const tpls::SharedContext>(std::move(other_context)));
+    const auto main_js = args_of({{"type", "js"}, {"section", "main"}});
+    register_prefix("/one/");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(call_ok(assets, main_js), R"(<script async src="/one/assets/a.js"></script><script async src="/b.js"></script>)");
+        EXPECT_EQ(call_ok(other, main_js), R"(<script async src="/one/other.js"></script>)");
+        EXPECT_EQ(**assets.call_shared(args_of({{"type", "js"}, {"section", "lite"}, {"cdn", "p/"}})),
+                  R"(<script async src="p/x.js"></script><script async src="//o/y.js"></script>)"
+                  R"(<script async src="https://c/z.js"></script><script async src="http://c/w.js"></script>)"
+                  R"(<script async src="p/"></script>)");
+    }
+    for (int n = 0; n < 12; ++n)
+        EXPECT_EQ(call_ok(other, args_of({{"type", "js"}, {"section", "main"}, {"cdn", std::to_string(n)}})),
+                  "<script async src=\"" + std::to_string(n) + "other.js\"></script>");
+    register_prefix("/two/");
+    EXPECT_EQ(call_ok(assets, main_js), R"(<script async src="/two/assets/a.js"></script><script async src="/b.js"></script>)");
+    EXPECT_EQ(call_ok(other, main_js), R"(<script async src="/two/other.js"></script>)");
+}
+
 TEST_F(AssetFunctionsTest, AssetsErrorsInCheckOrder) {
     tpls::FuncAssets assets(context_with_manifests());
     EXPECT_EQ(call_err(assets, temra::Args()), "invalid parameter: type");

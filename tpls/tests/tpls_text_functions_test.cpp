@@ -66,6 +66,24 @@ TEST_F(TranslateTest, CallsAgainstPublishedPacks) {
     EXPECT_TRUE(t.is_safe());
 }
 
+// Messages looked up again, in another language, or after new packs were published.
+TEST_F(TranslateTest, MessagesAskedAgainFollowThePublishedPacks) {
+    publish_packs();
+    tpls::FuncTranslate t;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(outcome(t.call(args_of({{"text", "Hello"}, {"__lang", "en"}}))), "Hello *en*");
+        EXPECT_EQ(outcome(t.call(args_of({{"text", "Hello"}}))), "Hello default");
+        EXPECT_EQ(**t.call_shared(args_of({{"__", "blog/Title"}, {"__lang", "en"}})), "Blog title");
+    }
+    i18n::LangBundle bundle;
+    bundle.dirs[""].packs["en"] = {{"Hello", "Hi again"}};
+    i18n::setup::SetupConf::register_({std::make_shared<const i18n::LangBundle>(std::move(bundle))});
+    EXPECT_EQ(outcome(t.call(args_of({{"text", "Hello"}, {"__lang", "en"}}))), "Hi again");
+    EXPECT_EQ(**t.call_shared(args_of({{"__", "blog/Title"}, {"__lang", "en"}})), "blog/Title");
+    i18n::setup::SHARED_SETTINGS.reset();
+    EXPECT_EQ(outcome(t.call(args_of({{"text", "Hello"}, {"__lang", "en"}}))), "ERR not setup i18n module");
+}
+
 TEST_F(TranslateTest, BeforeAnyPackWasLoaded) {
     tpls::FuncTranslate t;
     EXPECT_EQ(outcome(t.call(args_of({{"text", "Hello"}}))), "ERR not setup i18n module");

@@ -14,8 +14,8 @@ thread_local ContentInputs* innermost = nullptr;
 
 }  // namespace
 
-FileCheck FileCheck::of(const std::filesystem::path& path) {
-    FileCheck check{path.string()};
+FileCheck FileCheck::of(std::string path) {
+    FileCheck check{std::move(path)};
     struct stat st;
     if (::stat(check.path.c_str(), &st) == 0) {
         check.exists = true;
@@ -23,6 +23,12 @@ FileCheck FileCheck::of(const std::filesystem::path& path) {
         check.inode = st.st_ino;
     }
     return check;
+}
+
+bool FileCheck::holds() const {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return !exists;
+    return exists && device == std::uint64_t(st.st_dev) && inode == std::uint64_t(st.st_ino);
 }
 
 ContentInputs::ContentInputs(const Posts* posts)

@@ -21,9 +21,10 @@ struct FileCheck {
     bool exists = false;
     std::uint64_t device = 0, inode = 0;
 
-    static FileCheck of(const std::filesystem::path& path);
+    static FileCheck of(std::string path);
+    static FileCheck of(const std::filesystem::path& path) { return of(path.string()); }
     // Whether a look now finds the same.
-    bool holds() const { return of(path) == *this; }
+    bool holds() const;
     bool operator==(const FileCheck&) const = default;
 };
 

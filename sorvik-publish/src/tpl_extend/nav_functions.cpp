@@ -160,22 +160,42 @@ temra::Result<Json> indicator(const temra::Args& args) {
     const std::vector<NavLink>& links = links_of(*html);
     std::string base;
     if (auto prefix = BASE_URL_PREFIX.load()) base = *prefix;
-    Json out = Json::object();
+    // Built member by member: an initializer list copies every value twice.
+    auto link_json = [](const NavLink& link) {
+        Json::object_t one;
+        one.emplace("link", link.link);
+        one.emplace("title", link.title);
+        return Json(std::move(one));
+    };
+    Json::object_t out;
     for (size_t i = 0; i < links.size(); ++i) {
         if (links[i].path != cur && page_path_of(links[i].path, base) != cur) continue;
-        if (i > 0) out["prev"] = Json{{"link", links[i - 1].link}, {"title", links[i - 1].title}};
-        if (i + 1 < links.size()) out["next"] = Json{{"link", links[i + 1].link}, {"title", links[i + 1].title}};
+        if (i > 0) out.emplace("prev", link_json(links[i - 1]));
+        if (i + 1 < links.size()) out.emplace("next", link_json(links[i + 1]));
         break;
     }
-    return out;
+    return Json(std::move(out));
 }
 
 }  // namespace
 
-temra::Result<Json> FuncBaseUrl::call(const temra::Args&) const {
+temra::Result<Json> FuncBaseUrl::call(const temra::Args& args) const {
+    auto shared = call_shared(args);
+    if (!shared) return std::unexpected(std::move(shared.error()));
+    return **shared;
+}
+
+temra::Result<temra::SharedJson> FuncBaseUrl::call_shared(const temra::Args&) const {
     auto prefix = BASE_URL_PREFIX.load();
     if (!prefix) return std::unexpected(temra::Error::msg("base url not initialize"));
-    return Json(*prefix);
+    // The prefix is held, so a replaced one is never taken for its successor.
+    thread_local std::shared_ptr<const std::string> kept_for;
+    thread_local temra::SharedJson kept;
+    if (kept_for != prefix) {
+        kept = std::make_shared<const Json>(*prefix);
+        kept_for = std::move(prefix);
+    }
+    return kept;
 }
 
 temra::Result<Json> post_breadcrumb(const temra::Args& args) {

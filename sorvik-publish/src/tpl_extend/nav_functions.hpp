@@ -13,6 +13,9 @@ class FuncBaseUrl final : public temra::Function {
 public:
     temra::Result<temra::Json> call(const temra::Args& args) const override;
     bool is_safe() const override { return true; }
+    // The prefix's JSON text is shared, kept by each thread until the prefix is replaced.
+    bool shares_result() const override { return true; }
+    temra::Result<temra::SharedJson> call_shared(const temra::Args& args) const override;
 };
 
 // The directory pages above a post, outermost first, behind the configured base crumbs.

@@ -94,10 +94,15 @@ PostContents& PostContents::operator=(const PostContents& other) {
     return *this;
 }
 
-utils::Result<std::shared_ptr<const std::string>> PostContents::html(const Posts& owner, const PostItem& post,
-                                                                     std::shared_ptr<const ContentOptions> options) const {
+utils::Result<std::shared_ptr<const std::string>> PostContents::html(
+    const Posts& owner, const PostItem& post, std::shared_ptr<ContentOptions> options,
+    const std::function<void(ContentOptions&)>& complete) const {
+    auto render = [&]() -> utils::Result<std::shared_ptr<const std::string>> {
+        if (complete) complete(*options);
+        return std::make_shared<const std::string>(TRY(post.render_content(std::move(options))));
+    };
     const auto version = FileVersion::of(post.file);
-    if (!version) return std::make_shared<const std::string>(TRY(post.render_content(std::move(options))));
+    if (!version) return render();
     const Published state = Published::now();
     Key key{post.file.native(), options->lazy_img, options->exclude_tags};
     {
@@ -106,7 +111,7 @@ utils::Result<std::shared_ptr<const std::string>> PostContents::html(const Posts
     }
 
     ContentInputs inputs(&owner);
-    auto made = std::make_shared<const std::string>(TRY(post.render_content(std::move(options))));
+    auto made = TRY(render());
     // A file changed or state published while it rendered may have been read either
     // way: not kept.
     if (!inputs.repeatable() || FileVersion::of(post.file) != version || !(Published::now() == state)) return made;

@@ -12,6 +12,7 @@
 // anything asked while the post's file cannot be looked at. A reload publishes a new
 // collection, which starts with none.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,9 +40,12 @@ public:
     PostContents(const PostContents& other) : PostContents() { budget_ = other.budget_; }
     PostContents& operator=(const PostContents& other);
 
-    // The HTML of `post` (a record of `owner`, which keeps this) rendered with `options`.
-    utils::Result<std::shared_ptr<const std::string>> html(const Posts& owner, const PostItem& post,
-                                                           std::shared_ptr<const ContentOptions> options) const;
+    // The HTML of `post` (a record of `owner`, which keeps this) rendered with `options`;
+    // `complete`, when set, adds to them what only a rendering reads (the page's entries,
+    // seen by data cards), just before one.
+    utils::Result<std::shared_ptr<const std::string>> html(
+        const Posts& owner, const PostItem& post, std::shared_ptr<ContentOptions> options,
+        const std::function<void(ContentOptions&)>& complete = {}) const;
 
     struct Kept;
 

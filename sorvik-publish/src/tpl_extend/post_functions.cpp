@@ -108,18 +108,25 @@ temra::Result<std::shared_ptr<const std::string>> content_of(const temra::Args& 
         if (!names.empty()) options->exclude_tags = std::move(names);
     }
     LOG_TRACE(kTarget, "fetch_post_item args: {}", fetch.debug());
-    temra::Context page;
-    bool any = false;
-    for (const auto& entry : args) {
-        if (entry.name().size() >= 2 && entry.name().starts_with("__")) {
-            page.insert(std::string(entry.name()), entry.value());
-            any = true;
+    // The page's entries matter only to a rendering (its data cards): copied for one.
+    auto with_page = [&args](ContentOptions& options) {
+        temra::Context page;
+        bool any = false;
+        for (const auto& entry : args) {
+            if (entry.name().size() >= 2 && entry.name().starts_with("__")) {
+                page.insert(std::string(entry.name()), entry.value());
+                any = true;
+            }
         }
+        if (any) options.context = std::move(page);
+    };
+    if (utils::log::enabled(utils::log::Level::Trace, kTarget)) {
+        ContentOptions shown;
+        with_page(shown);
+        LOG_TRACE(kTarget, "fetch_post_item args after: {}",
+                  shown.context ? "Some(" + shown.context->debug() + ")" : std::string("None"));
     }
-    if (any) options->context = std::move(page);
-    LOG_TRACE(kTarget, "fetch_post_item args after: {}",
-              options->context ? "Some(" + options->context->debug() + ")" : std::string("None"));
-    auto html = found.posts->content_html(*found.post, std::move(options));
+    auto html = found.posts->content_html(*found.post, std::move(options), with_page);
     if (!html) return std::unexpected(temra::Error::chain("read post content failed", tpls::engine_cause(html.error())));
     return std::move(*html);
 }

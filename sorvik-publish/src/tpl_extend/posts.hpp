@@ -47,9 +47,10 @@ public:
     std::optional<std::filesystem::path> lookup_path_by_suffix(std::string_view suffix) const;
 
     // The HTML of one of this collection's records, kept while its inputs hold.
-    utils::Result<std::shared_ptr<const std::string>> content_html(const PostItem& post,
-                                                                   std::shared_ptr<const ContentOptions> options) const {
-        return contents_.html(*this, post, std::move(options));
+    utils::Result<std::shared_ptr<const std::string>> content_html(
+        const PostItem& post, std::shared_ptr<ContentOptions> options,
+        const std::function<void(ContentOptions&)>& complete = {}) const {
+        return contents_.html(*this, post, std::move(options), complete);
     }
 
     const std::vector<PostItem>& items() const { return items_; }

@@ -45,6 +45,12 @@ std::string Assets::to_html(AssetType type, const std::optional<std::string>& cd
 }
 
 temra::Result<temra::Json> FuncAssets::call(const temra::Args& args) const {
+    auto shared = call_shared(args);
+    if (!shared) return std::unexpected(std::move(shared.error()));
+    return **shared;
+}
+
+temra::Result<temra::SharedJson> FuncAssets::call_shared(const temra::Args& args) const {
     auto type = string_arg(args, "type");
     if (!type) return std::unexpected(temra::Error::msg("invalid parameter: type"));
     auto section = string_arg(args, "section");
@@ -58,7 +64,24 @@ temra::Result<temra::Json> FuncAssets::call(const temra::Args& args) const {
     if (!entry) return std::unexpected(temra::Error::msg("not found assets: " + *section));
     auto asset_type = asset_type_from(*type);
     if (!asset_type) return std::unexpected(temra::Error::msg("Matching variant not found"));
-    return temra::Json(entry->to_html(*asset_type, cdn));
+
+    // Tags made from the same manifest (held, so a replaced one is never taken for its
+    // successor), type, section and prefix are the same text.
+    struct Made {
+        std::shared_ptr<const SharedContext> context;
+        AssetType type;
+        std::string section, prefix;
+        temra::SharedJson html;
+    };
+    constexpr size_t kKept = 8;
+    thread_local std::vector<Made> made;
+    std::string prefix = cdn_prefix(cdn);
+    for (const Made& m : made)
+        if (m.context == context_ && m.type == *asset_type && m.section == *section && m.prefix == prefix) return m.html;
+    auto html = std::make_shared<const temra::Json>(entry->to_html(*asset_type, cdn));
+    if (made.size() >= kKept) made.erase(made.begin());
+    made.push_back(Made{context_, *asset_type, std::move(*section), std::move(prefix), html});
+    return html;
 }
 
 temra::Result<temra::Json> FuncImgSrc::call(const temra::Args& args) const {

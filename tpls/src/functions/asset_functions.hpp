@@ -22,6 +22,10 @@ public:
     explicit FuncAssets(std::shared_ptr<const SharedContext> context) : context_(std::move(context)) {}
     temra::Result<temra::Json> call(const temra::Args& args) const override;
     bool is_safe() const override { return true; }
+    // The tags are shared: each thread keeps the last ones it made per type and section
+    // while the manifest and the CDN prefix stay the same.
+    bool shares_result() const override { return true; }
+    temra::Result<temra::SharedJson> call_shared(const temra::Args& args) const override;
 
 private:
     std::shared_ptr<const SharedContext> context_;
