@@ -5,7 +5,10 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+
+#include "base/src/spin_wait.hpp"
 
 namespace utils {
 
@@ -19,6 +22,31 @@ void run_until_stopped(boost::asio::io_context* io) {
         try {
             io->run();
             return;
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// How long a connection thread watches its context for more work after a handler ran,
+// before it blocks in the kernel: long enough to catch a page coming back from a render
+// thread or the next request of a client that waits for each answer.
+constexpr auto kWatchAfterWork = std::chrono::microseconds(50);
+
+// Runs a connection context until it is stopped, watching it for a while after each
+// piece of work instead of blocking at once (see SpinWait).
+void run_connection_context(boost::asio::io_context* io) {
+    for (;;) {
+        try {
+            for (;;) {
+                SpinWait watch(kWatchAfterWork);
+                while (io->poll() == 0) {
+                    if (io->stopped()) return;
+                    if (!watch.again()) {
+                        if (io->run_one() == 0 && io->stopped()) return;
+                        break;
+                    }
+                }
+            }
         } catch (const std::exception&) {
         }
     }
@@ -52,7 +80,7 @@ Result<std::unique_ptr<Runtime>> Runtime::create(unsigned workers) {
         }
         // Reload tasks of two inputs may run side by side; nothing else waits on them.
         for (unsigned i = 0; i < std::min(workers, 2u); ++i) rt->threads_.emplace_back(run_until_stopped, &rt->io_);
-        for (auto& lane : rt->lanes_) rt->threads_.emplace_back(run_until_stopped, &lane->io);
+        for (auto& lane : rt->lanes_) rt->threads_.emplace_back(run_connection_context, &lane->io);
     } catch (const std::exception& e) {  // a thread or a descriptor the system refused
         rt->shutdown();
         return fail(e.what());

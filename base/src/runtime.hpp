@@ -5,7 +5,9 @@
 //     connection placed on one reads, answers and times out on that thread, so its
 //     handlers take no strand or scheduler lock and never hop threads. Connections, and
 //     work a connection spreads over threads (the streams of an HTTP/2 connection), go
-//     to them in turn.
+//     to them in turn. After a handler ran, a connection thread watches its context for
+//     a short while before it blocks, so an answer handed back from another thread or
+//     the next request is taken up without a wake-up (see SpinWait).
 // The main task runs on the main thread. A second, independent Runtime can be made for a
 // server on its own thread.
 #include <boost/asio/executor_work_guard.hpp>

@@ -1,8 +1,7 @@
 #include "sorvik-publish/src/render/render_pool.hpp"
 
-#include <boost/asio/post.hpp>
-
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <new>
@@ -46,18 +45,19 @@ void lost_answer() noexcept {
     }
 }
 
+// How long a render thread that finished a page watches for the next one before it
+// sleeps: at one client waiting for each answer, the next page comes within this time.
+constexpr auto kWatchAfterRender = std::chrono::microseconds(100);
+
 }  // namespace
 
-RenderPool::RenderPool(unsigned threads) : pool_(pool_size(threads)) {}
+RenderPool::RenderPool(unsigned threads) : pool_(pool_size(threads), kWatchAfterRender) {}
 
-RenderPool::~RenderPool() {
-    pool_.stop();
-    pool_.join();
-}
+RenderPool::~RenderPool() = default;
 
 http::Response RenderPool::answer_later(std::function<http::Response()> make) {
     auto later = std::make_shared<http::Later>();
-    boost::asio::post(pool_, [later, make = std::move(make)] {
+    pool_.post([later, make = std::move(make)] {
         try {
             later->finish(made(make));
         } catch (...) {

@@ -2,11 +2,11 @@
 // Page renders run on a pool of their own threads. A render may take long (up to the
 // template engine's deadline) or fail to allocate; either way it holds one of these
 // threads and never one that accepts connections or answers the state routes and static
-// files, so those keep answering while every render thread is busy.
-#include <boost/asio/thread_pool.hpp>
-
+// files, so those keep answering while every render thread is busy. A page goes to the
+// render thread that finished one last (see utils::WorkPool).
 #include <functional>
 
+#include "base/src/work_pool.hpp"
 #include "sorvik-publish/src/http/response.hpp"
 
 namespace render {
@@ -25,7 +25,7 @@ public:
     http::Response answer_later(std::function<http::Response()> make);
 
 private:
-    boost::asio::thread_pool pool_;
+    utils::WorkPool pool_;
 };
 
 }  // namespace render
