@@ -37,10 +37,8 @@ Processor::Processor(const Template& tpl, const Temra& temra, const Context& con
         macros_status_ = own_macros_->add_macros_from_template(temra, tpl);
     }
     const auto& data = context.data();
-    for (auto it = data.lower_bound(std::string_view("__")); it != data.end() && it->first.starts_with("__"); ++it) {
-        page_context_.emplace_back(it->first, &it->second);
+    for (auto it = data.lower_bound(std::string_view("__")); it != data.end() && it->first.starts_with("__"); ++it)
         page_args_.add_ref(it->first, it->second);
-    }
 }
 
 Result<void> Processor::render(std::string& out) {

@@ -176,15 +176,17 @@ private:
     }
     Result<void> stack_used_up();
     // The context entries whose names begin with "__", handed to every filter and
-    // function call by reference.
-    std::vector<std::pair<std::string_view, const Json*>> page_context_;
-    // The same as one argument list, shared by the calls.
+    // function call by reference: one argument list, shared by the calls.
     Args page_args_;
     // Shared function results this render borrows from; kept alive until it ends.
     std::vector<SharedJson> held_;
     ArgsPool args_pool_;
     // The text of an escaped output tag's last filter, before it is escaped into the page.
     std::string text_buffer_;
+    // The text a concatenation builds before it becomes a value, kept from one to the next
+    // (a concatenation inside another's function call builds its own).
+    std::string concat_buffer_;
+    bool concat_busy_ = false;
     // Resolved macro call sites; a deque, since a call's arguments may resolve others
     // while it holds its own.
     std::deque<MacroSite> macro_sites_;

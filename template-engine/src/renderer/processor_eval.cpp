@@ -239,7 +239,18 @@ Result<Val> Processor::get_default_value(const ast::Expr& expr) {
 
 Result<Val> Processor::eval_string_concat(const ast::StringConcat& concat, bool& mark) {
     using K = ast::ExprKind;
-    std::string out;
+    std::string own;
+    std::string& out = concat_busy_ ? own : concat_buffer_;
+    bool shared = !concat_busy_;
+    out.clear();
+    concat_busy_ = true;
+    struct Release {
+        bool& busy;
+        bool shared;
+        ~Release() {
+            if (shared) busy = false;
+        }
+    } release{concat_busy_, shared};
     auto append_value = [&](const Json& v) -> bool {
         if (const auto* s = v.get_ptr<const Json::string_t*>()) {
             out += *s;
@@ -283,7 +294,8 @@ Result<Val> Processor::eval_string_concat(const ast::StringConcat& concat, bool&
                 break;  // the grammar admits no other part
         }
     }
-    return Val::own(Json(std::move(out)));
+    if (!shared) return Val::own(Json(std::move(out)));
+    return Val::own(Json(std::string_view(out)));
 }
 
 // Evaluated explicit arguments, then the page context's "__" entries over them. Literal
@@ -307,7 +319,7 @@ Result<void> Processor::build_args(const ast::ArgMap& call_args, Args& args) {
         }
     }
     if (may_clash) {
-        for (const auto& [name, value] : page_context_) args.set_ref(name, *value);
+        for (const Args::Entry& e : page_args_) args.set_ref(e.name(), e.value());
     } else if (!page_args_.empty()) {
         args.share_tail(page_args_);
     }
