@@ -187,6 +187,41 @@ TEST(RenderMacros, OutputTagsOfACallAlone) {
                            "not found in context while rendering 'm'");
 }
 
+// The renders of one thread share the call sites they resolved while the set stays as it
+// is: a render of another set inside a render (through a function), a set changed between
+// renders and two sets rendered in turn each see their own macros.
+TEST(RenderMacros, CallSitesSharedByTheRendersOfAThread) {
+    auto out = [](const Temra& t, std::string_view name) {
+        auto r = t.render(name, Context());
+        return r ? *r : "ERR: " + chain_text(r.error());
+    };
+    Temra inner = test_set();
+    ASSERT_TRUE(inner.add_raw_templates(Templates{
+        {"m", "{% macro hi(n, s='!') %}B{{ n }}{{ s }}{% endmacro %}"},
+        {"page", "{% import 'm' as m %}{{ m::hi(n=1) }}"}}));
+    Temra outer = test_set();
+    outer.register_function("inner", make_function(
+                                         [&](const Args&) -> Result<Json> {
+                                             auto r = inner.render("page", Context());
+                                             if (!r) return std::unexpected(Error::msg(r.error().display()));
+                                             return Json(*r);
+                                         },
+                                         true));
+    ASSERT_TRUE(outer.add_raw_templates(Templates{
+        {"m", "{% macro hi(n) %}A{{ n }}{% endmacro %}"},
+        {"page", "{% import 'm' as m %}{% for i in [1, 2] %}{{ m::hi(n=i) }}[{{ inner() }}]{% endfor %}"}}));
+    EXPECT_EQ(out(outer, "page"), "A1[B1!]A2[B1!]");
+    EXPECT_EQ(out(inner, "page"), "B1!");
+    ASSERT_TRUE(inner.add_raw_template("m", "{% macro hi(s, n='?') %}C{{ n }}{{ s }}{% endmacro %}"));
+    EXPECT_EQ(out(outer, "page"), "ERR: Failed to render 'page' | Function call 'inner' failed | Failed to render 'page'");
+    EXPECT_EQ(out(inner, "page"), "ERR: Failed to render 'page' | Macro `hi` is missing the argument `s`");
+    ASSERT_TRUE(inner.add_raw_template("page", "{% import 'm' as m %}{{ m::hi(s=2) }}"));
+    EXPECT_EQ(out(outer, "page"), "A1[C?2]A2[C?2]");
+    ASSERT_TRUE(outer.add_raw_template("m", "{% macro hi(n, s='.') %}D{{ n }}{{ s }}{% endmacro %}"));
+    EXPECT_EQ(out(outer, "page"), "D1.[C?2]D2.[C?2]");
+    EXPECT_EQ(out(inner, "page"), "C?2");
+}
+
 // The set works out once which macros each template reaches; what a render reaches must
 // still follow templates added or replaced later, copies whose original is gone, one-off
 // renders and includes that bring their own imports.

@@ -32,6 +32,7 @@ Processor::Processor(const Template& tpl, const Temra& temra, const Context& con
     if (tpl.macro_index && tpl.macro_index_stamp == temra.templates_stamp()) {
         macros_ = tpl.macro_index.get();
         macros_status_ = tpl.macro_index_status;
+        thread_sites_.emplace(temra.templates_stamp());
     } else {
         macros_ = &own_macros_.emplace();
         macros_status_ = own_macros_->add_macros_from_template(temra, tpl);

@@ -19,6 +19,7 @@
 #include "template-engine/src/errors.hpp"
 #include "template-engine/src/renderer/call_stack.hpp"
 #include "template-engine/src/extension/val.hpp"
+#include "template-engine/src/renderer/macro_site_cache.hpp"
 #include "template-engine/src/renderer/macros.hpp"
 #include "template-engine/src/renderer/number.hpp"
 #include "template-engine/src/stack_room.hpp"
@@ -37,18 +38,6 @@ inline constexpr size_t kMaxCallDepth = 128;
 // another deeper than this fail the render: every level costs native stack, and deeply
 // nested tags repeated by includes or macro calls would otherwise overflow it.
 inline constexpr size_t kMaxBodyDepth = 2048;
-
-// A macro call site as resolved in this render: the definition its namespace and name
-// reach from the template it is looked up in, and per parameter the expression that
-// gives its value (the call's argument or the default; nullptr: missing).
-struct MacroSite {
-    const ast::MacroCall* call = nullptr;
-    std::string_view lookup_name;
-    const ast::MacroDefinition* def = nullptr;
-    std::string_view tpl_name;
-    const Template* tpl = nullptr;  // the template that defines the macro
-    std::vector<const ast::Expr*> sources;
-};
 
 struct BlockEntry {
     std::string_view block;
@@ -187,8 +176,10 @@ private:
     // (a concatenation inside another's function call builds its own).
     std::string concat_buffer_;
     bool concat_busy_ = false;
-    // Resolved macro call sites; a deque, since a call's arguments may resolve others
-    // while it holds its own.
+    // Resolved macro call sites: those of this thread's renders of the set as it is now,
+    // while the macros come from the set's own index; else this render's own (a deque,
+    // since a call's arguments may resolve others while it holds its own).
+    std::optional<MacroSiteCache::Lease> thread_sites_;
     std::deque<MacroSite> macro_sites_;
     static constexpr size_t kMaxMacroSites = 64;
 };

@@ -247,6 +247,12 @@ Result<void> Processor::render_super(std::string& out) {
 
 Result<const MacroSite*> Processor::resolve_macro_site(const ast::MacroCall& call, std::string_view lookup_name,
                                                        MacroSite& uncached) {
+    // The thread's sites serve lookups in the set's own index (an include may have given
+    // this render a collection of its own).
+    MacroSiteCache* shared = thread_sites_ && !own_macros_ ? thread_sites_->get() : nullptr;
+    if (shared) {
+        if (const MacroSite* site = shared->find(macros_, &call, lookup_name)) return site;
+    }
     for (const MacroSite& site : macro_sites_)
         if (site.call == &call && site.lookup_name.data() == lookup_name.data() &&
             site.lookup_name.size() == lookup_name.size())
@@ -258,6 +264,9 @@ Result<const MacroSite*> Processor::resolve_macro_site(const ast::MacroCall& cal
     for (const auto& [arg_name, default_value] : site.def->args) {
         auto given = call.args.find(arg_name);
         site.sources.push_back(given != call.args.end() ? &given->second : default_value ? &*default_value : nullptr);
+    }
+    if (shared) {
+        if (const MacroSite* kept = shared->add(macros_, site)) return kept;
     }
     // A render meets few call sites; one that meets very many resolves the rest each time.
     if (macro_sites_.size() >= kMaxMacroSites) {
