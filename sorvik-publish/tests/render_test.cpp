@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <variant>
 
+#include "sorvik-publish/src/config/load.hpp"
+#include "sorvik-publish/src/config/slots.hpp"
 #include "sorvik-publish/src/render/lookup.hpp"
 #include "sorvik-publish/src/render/page_path.hpp"
 #include "sorvik-publish/src/render/page_view.hpp"
@@ -174,6 +177,49 @@ TEST_F(RenderSet, PageViewAnswers) {
     auto not_setup = answer("index.html", {});
     EXPECT_EQ(not_setup.status, 500);
     EXPECT_EQ(not_setup.body, "E:E500:template engine not initialize");
+}
+
+// Pages rendered one after the other on a thread see only what their own request gives:
+// nothing of an earlier page's entries, language or configuration carries over.
+TEST_F(RenderSet, PagesInTurnSeeOnlyTheirOwnEntries) {
+    touch("theme/t/templates/index.html",
+          "{{ __lang | default(value=\"-\") }}|{{ extra | default(value=\"-\") }}|"
+          "{{ __cfg.title | default(value=\"-\") }}|{% for k, v in __qs %}{{ k }}={{ v }};{% endfor %}");
+    touch("sorvik.yaml", "cfg:\n  title: One\n");
+    ASSERT_TRUE(config::load_config("sorvik.yaml"));
+    ASSERT_TRUE(render::reload_templates(args()));
+    auto plain = std::make_shared<const config::ServeArgs>(args());
+    auto with_lang = args();
+    with_lang.lang = "fr";
+    auto french = std::make_shared<const config::ServeArgs>(with_lang);
+    auto context = [](temra::Json entries) { return *temra::Context::from_value(std::move(entries)); };
+    struct Step {
+        std::string what;
+        std::shared_ptr<const config::ServeArgs> serve;
+        temra::Json entries;
+        render::QueryMap query;
+        std::function<void()> before;
+        std::string expected;
+    };
+    const std::vector<Step> steps = {
+        {"caller's entries", plain, {{"__lang", "en"}, {"extra", "x"}}, {{"a", "1"}}, [] {}, "en|x|One|a=1;"},
+        {"none", plain, temra::Json::object(), {}, [] {}, "-|-|One|"},
+        {"site file changed", plain, temra::Json::object(), {}, [&] {
+             touch("sorvik.yaml", "cfg:\n  title: Two\n");
+             ASSERT_TRUE(config::load_config("sorvik.yaml"));
+         }, "-|-|Two|"},
+        {"caller's own __cfg", plain, {{"__cfg", {{"title", "caller"}}}, {"__qs", {{"q", "caller"}}}}, {{"b", "2"}}, [] {},
+         "-|-|Two|b=2;"},
+        {"after it", plain, temra::Json::object(), {}, [] {}, "-|-|Two|"},
+        {"serve language", french, {{"__lang", "en"}}, {}, [] {}, "fr|-|Two|"},
+        {"no language again", plain, temra::Json::object(), {}, [] {}, "-|-|Two|"},
+    };
+    for (const auto& k : steps) {
+        k.before();
+        auto answer = render::page_response(render::Snapshot::load(k.serve), "index.html", k.query, context(k.entries));
+        EXPECT_EQ(answer.body, k.expected) << k.what;
+    }
+    config::PROJECT_CONFIG.reset();
 }
 
 TEST_F(RenderSet, PageResponseReadsOnlyItsSnapshot) {

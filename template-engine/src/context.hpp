@@ -43,6 +43,11 @@ public:
     // Moves every entry of `other` in; its values win.
     void extend(Context other);
 
+    // Removes the entry under the key, if there is one.
+    void remove(std::string_view key) {
+        if (auto it = data_.find(key); it != data_.end()) data_.erase(it);
+    }
+
     // The members as one JSON object.
     Json into_json() &&;
 

@@ -32,8 +32,8 @@ ViewResult<std::optional<std::string>> lookup_tpl_by_suffix(std::string_view suf
     return lookup_tpl_by_suffix(load_template_set(), suffix);
 }
 
-ViewResult<std::string> render_page(const ViewResult<TemplateSet>& set, std::string_view name, temra::Context context,
-                                    bool match_suffix) {
+ViewResult<std::string> render_page(const ViewResult<TemplateSet>& set, std::string_view name,
+                                    const temra::Context& context, bool match_suffix) {
     if (!set) return std::unexpected(set.error());
     const temra::Temra& temra = **set;
 
@@ -57,8 +57,8 @@ ViewResult<std::string> render_page(const ViewResult<TemplateSet>& set, std::str
     return std::move(*text);
 }
 
-ViewResult<std::string> render_page(std::string_view name, temra::Context context, bool match_suffix) {
-    return render_page(load_template_set(), name, std::move(context), match_suffix);
+ViewResult<std::string> render_page(std::string_view name, const temra::Context& context, bool match_suffix) {
+    return render_page(load_template_set(), name, context, match_suffix);
 }
 
 }  // namespace render

@@ -24,8 +24,8 @@ ViewResult<std::optional<std::string>> lookup_tpl_by_suffix(std::string_view suf
 // Renders the template named `name` (with `match_suffix`: the first whose name ends with
 // it) with the context. No such template: PageNotFound "template not exist: <name>";
 // a render failure: the engine's error under "render page failed, context: <debug>".
-ViewResult<std::string> render_page(const ViewResult<TemplateSet>& set, std::string_view name, temra::Context context,
-                                    bool match_suffix);
-ViewResult<std::string> render_page(std::string_view name, temra::Context context, bool match_suffix);
+ViewResult<std::string> render_page(const ViewResult<TemplateSet>& set, std::string_view name,
+                                    const temra::Context& context, bool match_suffix);
+ViewResult<std::string> render_page(std::string_view name, const temra::Context& context, bool match_suffix);
 
 }  // namespace render

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <vector>
+
 #include "base/src/log.hpp"
 #include "sorvik-publish/src/config/lookups.hpp"
 #include "sorvik-publish/src/config/kept_per_thread.hpp"
@@ -46,6 +49,62 @@ tpls::HtmlError html_error(ViewFailure failure) {
     return tpls::HtmlError(std::move(std::get<utils::Error>(failure)));
 }
 
+// The context of this thread's page renders, kept from one to the next: the entries
+// every page sets are replaced, "__cfg" is copied in again only when the configurations
+// changed, and what the caller or the serve settings added is taken out first.
+class PageContext {
+public:
+    // The context for this page; `fresh` when the thread's kept one is in use (a page
+    // render inside a page render).
+    temra::Context& prepare(const config::ConfigSnapshot& configs, temra::Context from_caller, QueryMap query,
+                            const std::string& value, const std::optional<std::string>& lang, temra::Context& fresh) {
+        temra::Context& c = in_use_ ? fresh : context_;
+        const bool kept = !in_use_;
+        if (kept) {
+            for (const auto& key : added_) c.remove(key);
+            added_.clear();
+            for (const auto& [key, v] : from_caller.data())
+                if (key != "__qs" && key != "__cfg" && key != "__page_path" && key != "__page_path_base")
+                    added_.push_back(key);  // the others are set again below
+            if (from_caller.get("__cfg")) cfg_from_.reset();
+        }
+        c.extend(std::move(from_caller));
+        c.insert("__qs", query);
+        if (!kept || !cfg_from_ || cfg_from_->site != configs.site || cfg_from_->theme != configs.theme) {
+            c.insert("__cfg", config::kept_per_thread(configs, [](const config::ConfigSnapshot& now) {
+                         return config::get_cfg(now);
+                     }));
+            if (kept) cfg_from_ = configs;
+        }
+        c.insert("__page_path", value);
+        c.insert("__page_path_base", page_path_base(value));
+        if (lang) {
+            c.insert("__lang", *lang);
+            if (kept) added_.push_back("__lang");
+        }
+        return c;
+    }
+
+    // Marks the kept context in use for a scope.
+    class Use {
+    public:
+        explicit Use(PageContext& page) : page_(page), was_(page.in_use_) { page.in_use_ = true; }
+        ~Use() { page_.in_use_ = was_; }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        PageContext& page_;
+        bool was_;
+    };
+
+private:
+    temra::Context context_;
+    std::optional<config::ConfigSnapshot> cfg_from_;  // the configurations "__cfg" came from
+    std::vector<std::string> added_;                  // keys to take out before the next page
+    bool in_use_ = false;
+};
+
 }  // namespace
 
 PageAnswer page_view(const Snapshot& snapshot, std::string page_path, QueryMap query, temra::Context context) {
@@ -63,20 +122,18 @@ PageAnswer page_view(const Snapshot& snapshot, std::string page_path, QueryMap q
     else
         tpl_name = std::string(strip_leading_slashes(path));
 
-    context.insert("__qs", query);
-    context.insert("__cfg", config::kept_per_thread(snapshot.configs, [](const config::ConfigSnapshot& now) {
-                       return config::get_cfg(now);
-                   }));
-    context.insert("__page_path", value);
-    context.insert("__page_path_base", page_path_base(value));
-    if (auto lang = snapshot.serve_args->get_lang()) context.insert("__lang", *lang);
+    thread_local PageContext page;
+    temra::Context fresh;
+    const temra::Context& full =
+        page.prepare(snapshot.configs, std::move(context), std::move(query), value, snapshot.serve_args->get_lang(), fresh);
+    const PageContext::Use in_use(page);
 
     auto found = lookup_tpl_name2(snapshot.set, tpl_name);
     if (!found) return html_error(std::move(found.error()));
     if (!*found) return tpls::HtmlError(tpls::PageError::not_found(path + ": template not exists: " + tpl_name));
 
     const config::ConfigPin pin(snapshot.configs);
-    auto text = render_page(snapshot.set, **found, std::move(context), false);
+    auto text = render_page(snapshot.set, **found, full, false);
     if (!text) return html_error(std::move(text.error()));
     return tpls::ResponseAny(tpls::html_response(std::move(*text)));
 }
