@@ -12,6 +12,12 @@ std::optional<std::string> string_arg(const temra::Args& args, std::string_view 
     return value->get<std::string>();
 }
 
+std::optional<std::string_view> string_view_arg(const temra::Args& args, std::string_view name) {
+    const temra::Json* value = args.get(name);
+    if (!value || !value->is_string()) return std::nullopt;
+    return std::string_view(value->get_ref<const std::string&>());
+}
+
 bool is_absolute_url(std::string_view url) {
     return url.starts_with("/") || url.starts_with("http://") || url.starts_with("https://");
 }
@@ -51,36 +57,38 @@ temra::Result<temra::Json> FuncAssets::call(const temra::Args& args) const {
 }
 
 temra::Result<temra::SharedJson> FuncAssets::call_shared(const temra::Args& args) const {
-    auto type = string_arg(args, "type");
-    if (!type) return std::unexpected(temra::Error::msg("invalid parameter: type"));
-    auto section = string_arg(args, "section");
-    if (!section) return std::unexpected(temra::Error::msg("invalid parameter: section"));
-    auto cdn = string_arg(args, "cdn");
-    const Assets* entry = nullptr;
-    if (context_->assets_manifest) {
-        auto found = context_->assets_manifest->entrypoints.find(*section);
-        if (found != context_->assets_manifest->entrypoints.end()) entry = &found->second;
-    }
-    if (!entry) return std::unexpected(temra::Error::msg("not found assets: " + *section));
-    auto asset_type = asset_type_from(*type);
-    if (!asset_type) return std::unexpected(temra::Error::msg("Matching variant not found"));
-
     // Tags made from the same manifest (held, so a replaced one is never taken for its
     // successor), type, section and prefix are the same text.
     struct Made {
         std::shared_ptr<const SharedContext> context;
-        AssetType type;
-        std::string section, prefix;
+        std::string type, section, prefix;
         temra::SharedJson html;
     };
     constexpr size_t kKept = 8;
     thread_local std::vector<Made> made;
-    std::string prefix = cdn_prefix(cdn);
-    for (const Made& m : made)
-        if (m.context == context_ && m.type == *asset_type && m.section == *section && m.prefix == prefix) return m.html;
+    const auto type = string_view_arg(args, "type");
+    const auto section = string_view_arg(args, "section");
+    if (type && section) {
+        const std::string prefix = cdn_prefix(string_arg(args, "cdn"));
+        for (const Made& m : made)
+            if (m.context == context_ && m.type == *type && m.section == *section && m.prefix == prefix) return m.html;
+    }
+
+    if (!type) return std::unexpected(temra::Error::msg("invalid parameter: type"));
+    if (!section) return std::unexpected(temra::Error::msg("invalid parameter: section"));
+    auto cdn = string_arg(args, "cdn");
+    const Assets* entry = nullptr;
+    if (context_->assets_manifest) {
+        auto found = context_->assets_manifest->entrypoints.find(std::string(*section));
+        if (found != context_->assets_manifest->entrypoints.end()) entry = &found->second;
+    }
+    if (!entry) return std::unexpected(temra::Error::msg("not found assets: " + std::string(*section)));
+    auto asset_type = asset_type_from(*type);
+    if (!asset_type) return std::unexpected(temra::Error::msg("Matching variant not found"));
+
     auto html = std::make_shared<const temra::Json>(entry->to_html(*asset_type, cdn));
     if (made.size() >= kKept) made.erase(made.begin());
-    made.push_back(Made{context_, *asset_type, std::move(*section), std::move(prefix), html});
+    made.push_back(Made{context_, std::string(*type), std::string(*section), cdn_prefix(cdn), html});
     return html;
 }
 
