@@ -5,11 +5,10 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/write.hpp>
 
@@ -29,6 +28,7 @@
 #include "sorvik-publish/src/http/h2_limits.hpp"
 #include "sorvik-publish/src/http/h2_message.hpp"
 #include "sorvik-publish/src/http/later.hpp"
+#include "sorvik-publish/src/http/wire_answer.hpp"
 
 namespace http {
 
@@ -176,6 +176,7 @@ private:
     }
 
     void send(Response res, bool head_only, bool keep_alive, unsigned version) {
+        if (answer_.take(res, head_only, keep_alive, version)) return write_answer();
         if (auto* text = std::get_if<std::string>(&res.body())) {
             auto msg = make_message<bh::string_body>(res, keep_alive, version, std::move(*text));
             if (head_only) return write(bh::response<bh::empty_body>(std::move(msg.base())));
@@ -186,13 +187,6 @@ private:
         write(std::move(msg));
     }
 
-    // A text answer and its serializer, which keeps a reference to it.
-    struct Outgoing {
-        explicit Outgoing(bh::response<bh::string_body> m) : msg(std::move(m)), sr(msg) {}
-        bh::response<bh::string_body> msg;
-        bh::serializer<false, bh::string_body> sr;
-    };
-
     // Sends an answer finished on another thread. While it is made this connection has
     // no read or write in flight and its deadline is off, so the finishing thread may
     // write to the socket itself, without waiting for this connection's thread to wake:
@@ -202,53 +196,53 @@ private:
     // threads are awake anyway and write several answers for each time they wake, so
     // the finishing thread only hands the answer over (`direct` false).
     void send_ready(Response res, bool head_only, bool keep_alive, unsigned version, bool direct) {
-        auto* text = std::get_if<std::string>(&res.body());
-        if (head_only || !text || !direct) {
+        if (head_only || !direct || !answer_.take(res, head_only, keep_alive, version)) {
             net::post(stream_.get_executor(), [self = shared_from_this(), head_only, keep_alive, version,
                                                res = std::move(res)]() mutable {
                 self->send(std::move(res), head_only, keep_alive, version);
             });
             return;
         }
-        auto out = std::make_shared<Outgoing>(make_message<bh::string_body>(res, keep_alive, version, std::move(*text)));
         beast::error_code failed;
-        bool blocked = false;
         const int fd = stream_.native_handle();
-        while (!out->sr.is_done() && !failed && !blocked) {
-            beast::error_code ec;
-            out->sr.next(ec, [&](beast::error_code&, const auto& buffers) {
-                std::array<iovec, 16> iov{};
-                std::size_t n = 0, len = 0;
-                for (auto b : beast::buffers_range_ref(buffers)) {
-                    if (n == iov.size()) break;
-                    iov[n].iov_base = const_cast<void*>(b.data());
-                    iov[n].iov_len = b.size();
-                    len += b.size();
-                    ++n;
-                }
-                msghdr mh{};
-                mh.msg_iov = iov.data();
-                mh.msg_iovlen = n;
-                const ssize_t sent = ::sendmsg(fd, &mh, MSG_DONTWAIT | MSG_NOSIGNAL);
-                if (sent < 0) {
-                    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                        blocked = true;
-                    else
-                        failed = beast::error_code(errno, boost::system::system_category());
-                    return;
-                }
-                out->sr.consume(std::size_t(sent));
-                if (std::size_t(sent) < len) blocked = true;
-            });
-            if (ec) failed = ec;
+        while (!answer_.done()) {
+            const auto buffers = answer_.pending();
+            std::array<iovec, 2> iov{};
+            std::size_t len = 0;
+            for (std::size_t i = 0; i < buffers.size(); ++i) {
+                iov[i].iov_base = const_cast<void*>(buffers[i].data());
+                iov[i].iov_len = buffers[i].size();
+                len += buffers[i].size();
+            }
+            msghdr mh{};
+            mh.msg_iov = iov.data();
+            mh.msg_iovlen = iov.size();
+            const ssize_t sent = ::sendmsg(fd, &mh, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    failed = beast::error_code(errno, boost::system::system_category());
+                break;
+            }
+            answer_.consume(std::size_t(sent));
+            if (std::size_t(sent) < len) break;
         }
-        net::post(stream_.get_executor(), [self = shared_from_this(), out, failed] {
-            if (failed || out->sr.is_done()) return self->on_write(failed, out->msg.need_eof());
-            self->expires_after(kWriteTimeout);
-            bh::async_write(self->stream_, out->sr, [self, out](beast::error_code ec, std::size_t) {
-                self->on_write(ec, out->msg.need_eof());
-            });
+        net::post(stream_.get_executor(), [self = shared_from_this(), failed] {
+            if (failed || self->answer_.done()) return self->answer_written(failed);
+            self->write_answer();
         });
+    }
+
+    // Writes what is left of `answer_` under the write deadline.
+    void write_answer() {
+        expires_after(kWriteTimeout);
+        net::async_write(stream_, answer_.pending(),
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->answer_written(ec); });
+    }
+
+    void answer_written(beast::error_code ec) {
+        const bool close_after = answer_.close_after();
+        answer_.release();
+        on_write(ec, close_after);
     }
 
     // The message keeps its headers as made above; for HEAD the Content-Length of the
@@ -281,6 +275,8 @@ private:
     bool timer_armed_ = false;
     beast::flat_buffer buffer_;
     std::optional<bh::request_parser<bh::string_body>> parser_;
+    // The text answer being written; one at a time, as requests are read one at a time.
+    WireAnswer answer_;
     std::shared_ptr<const Handler> handler_;
     utils::Runtime* runtime_;
 };
