@@ -99,6 +99,8 @@ TEST(BuiltinArrayFilters, Sort) {
         {"sort", R"([{"items": [{"k": 2}]}, {"items": [{"k": 1}]}])", R"({"attribute": "items.0.k"})",
          R"([{"items":[{"k":1}]},{"items":[{"k":2}]}])"},
         {"sort", "[2, 1]", R"({"attribute": ""})", "[1,2]"},
+        {"sort", R"(["b", "a", "b", ""])", R"({"attribute": ""})", R"(["","a","b","b"])"},
+        {"sort", R"(["b", "a", null])", "{}", "error: expected string got null"},
         {"sort", "[1]", R"({"attribute": 1})",
          "error: Filter `sort` received an incorrect type for arg `attribute`: got `1` but expected a String"},
         {"sort", R"([1, "a"])", "{}", R"(error: expected number got "a")"},

@@ -1,5 +1,6 @@
 #include "template-engine/src/builtins/filters_array.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -110,12 +111,37 @@ Result<Json> join(const Json& value, const Args& args) {
     return Json(std::move(out));
 }
 
+namespace {
+
+// An array of texts alone, sorted by their bytes as the string strategy sorts them, but
+// through pointers, each text copied once into the result; nullopt when an element is not
+// a text (the strategy then gives the refusal).
+std::optional<Json> sort_texts(const Json::array_t& array) {
+    std::vector<const std::string*> texts;
+    texts.reserve(array.size());
+    for (const Json& element : array) {
+        const auto* text = element.get_ptr<const Json::string_t*>();
+        if (!text) return std::nullopt;
+        texts.push_back(text);
+    }
+    std::stable_sort(texts.begin(), texts.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    Json::array_t out;
+    out.reserve(texts.size());
+    for (const std::string* text : texts) out.emplace_back(*text);
+    return Json(std::move(out));
+}
+
+}  // namespace
+
 Result<Json> sort(const Json& value, const Args& args) {
     auto array = array_value("sort", value);
     if (!array) return std::unexpected(std::move(array.error()));
     if ((*array)->empty()) return Json::array();
     auto path = key_path("sort", args);
     if (!path) return std::unexpected(std::move(path.error()));
+    if (!path->pointer) {
+        if (std::optional<Json> sorted = sort_texts(**array)) return std::move(*sorted);
+    }
     const Json* first_key = key_of((*array)->front(), path->pointer);
     if (!first_key) return std::unexpected(no_field(path->text));
     auto strategy = TEMRA_TRY(get_sort_strategy_for_type(*first_key));
