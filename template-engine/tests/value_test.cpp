@@ -235,7 +235,10 @@ TEST(ValueEscape, HtmlAndXml) {
         {"&", "&amp", false},     {"&", "&amp;;", false},    {"<b>", "&lt;b&gt;", true}, {"<b", "&lt;b&gt;", false},
         {"ab", "a", false},       {"a", "ab", false},        {"\"'", "&quot;&#x27;", true}, {"é/", "é&#x2F;", true},
     };
-    for (const auto& c : compared) EXPECT_EQ(escapes_to_html(c.text, c.escaped), c.equal) << c.text << " " << c.escaped;
+    for (const auto& c : compared) {
+        EXPECT_EQ(escapes_to_html(c.text, c.escaped), c.equal) << c.text << " " << c.escaped;
+        EXPECT_EQ(needs_html_escape(c.text), escape_html(c.text) != c.text) << c.text;
+    }
 
     // Texts are scanned in blocks: every special character at every place around the
     // block edges, alone and in pairs, and bytes above 0x7f that differ from them only

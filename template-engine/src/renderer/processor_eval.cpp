@@ -36,7 +36,10 @@ Result<Val> Processor::eval_expression(const ast::Expr& expr) {
     bool escape = false;
     Result<Val> v = eval_unescaped(expr, escape);
     if (!v || !escape) return v;
-    return Val::own(Json(temra_.escape_fn()(*v->get().get_ptr<const Json::string_t*>())));
+    const std::string& text = *v->get().get_ptr<const Json::string_t*>();
+    // A text escape_html leaves as it is stays the value it is.
+    if (temra_.escape_fn() == &escape_html && !value::needs_html_escape(text)) return v;
+    return Val::own(Json(temra_.escape_fn()(text)));
 }
 
 void Processor::write_escaped(std::string& out, const Json& value, bool escape) const {
@@ -368,7 +371,10 @@ Result<Val> Processor::eval_fn_call_val(const ast::FunctionCall& call, bool& esc
         Result<SharedJson> shared = fn->call_shared(lease.args());
         if (!shared) return std::unexpected(Error::call_function(call.name, std::move(shared.error())));
         // A loop calls the same function again and again: hold each value once.
-        if (held_.empty() || held_.back() != *shared) held_.push_back(std::move(*shared));
+        if (held_.empty() || held_.back() != *shared) {
+            if (held_.capacity() == 0) held_.reserve(16);
+            held_.push_back(std::move(*shared));
+        }
         return Val::borrow(*held_.back());
     }
     Result<Json> r = fn->call(lease.args());

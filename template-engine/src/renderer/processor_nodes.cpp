@@ -218,6 +218,7 @@ Result<void> Processor::render_block(const ast::Block& block, std::string& out) 
                     fmt::format("Block `{}` of '{}' renders itself again while it is rendering", block.name, t.name)));
             }
         }
+        if (block_stack_.capacity() == 0) block_stack_.reserve(4);
         block_stack_.push_back({block.name, t.name, level, call_stack_.call_depth()});
         if (Result<void> r = render_body(def.body, out); !r) return r;
         block_stack_.pop_back();

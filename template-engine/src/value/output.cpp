@@ -109,6 +109,12 @@ void append_escape_html(std::string& out, std::string_view text) {
     out.append(run, static_cast<size_t>(end - run));
 }
 
+bool needs_html_escape(std::string_view text) {
+    for (char c : text)
+        if (kHtmlSpecial[static_cast<unsigned char>(c)]) return true;
+    return false;
+}
+
 bool escapes_to_html(std::string_view text, std::string_view escaped) {
     size_t j = 0;
     for (char c : text) {

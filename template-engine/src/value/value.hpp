@@ -151,6 +151,8 @@ std::string output_text(const Json& value);
 // else is copied unchanged (entities are escaped again).
 std::string escape_html(std::string_view text);
 void append_escape_html(std::string& out, std::string_view text);
+// Whether escape_html changes the text (it holds one of & < > " ' /).
+bool needs_html_escape(std::string_view text);
 // Whether escape_html(text) == escaped, without building the escaped text.
 bool escapes_to_html(std::string_view text, std::string_view escaped);
 // XML escaping: as HTML but the apostrophe becomes &apos; and "/" stays.
