@@ -276,9 +276,9 @@ void put_offset(std::string& out, std::chrono::seconds offset, bool colon) {
     std::int64_t total = offset.count();
     std::int64_t magnitude = std::llabs(total);
     out += total < 0 ? '-' : '+';
-    out += fmt::format("{:02}", magnitude / 3600);
+    put_number(out, magnitude / 3600, 2, Pad::Zero, false);
     if (colon) out += ':';
-    out += fmt::format("{:02}", magnitude / 60 % 60);
+    put_number(out, magnitude / 60 % 60, 2, Pad::Zero, false);
 }
 
 }  // namespace

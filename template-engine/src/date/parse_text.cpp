@@ -3,6 +3,7 @@
 #include <date/date.h>
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 #include <locale>
@@ -99,10 +100,20 @@ private:
     size_t pos_ = 0;
 };
 
+// At least two digits, as "{:02}" writes a number that is not negative.
+void append_two_digits(std::string& out, std::int64_t value) {
+    if (value < 10) out += '0';
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
 std::string offset_text(std::int64_t seconds) {
     std::int64_t magnitude = std::llabs(seconds);
-    return fmt::format("{}{:02}:{:02}", seconds < 0 ? '-' : '+', magnitude / 3600,
-                       magnitude / 60 % 60);
+    std::string out(1, seconds < 0 ? '-' : '+');
+    append_two_digits(out, magnitude / 3600);
+    out += ':';
+    append_two_digits(out, magnitude / 60 % 60);
+    return out;
 }
 
 ZoneLabel utc() { return ZoneLabel{std::chrono::seconds{0}, "UTC"}; }
