@@ -116,6 +116,14 @@ TEST_F(PostFunctionsTest, TagSetHoldsEveryTagOnce) {
     auto tags = tags_.call(args_of({}))->get<std::vector<std::string>>();
     std::sort(tags.begin(), tags.end());
     EXPECT_EQ(tags, (std::vector<std::string>{"x", "y", "z"}));
+    // The set is the collection's: shared until the next load, which shows a new tag.
+    EXPECT_EQ(*tags_.call_shared(args_of({})), tpl_extend::POSTS.load()->tag_set());
+    EXPECT_EQ(**tags_.call_shared(args_of({})), *tags_.call(args_of({})));
+    post("c.md", "---\ntitle: C\ntags: [w]\n---\n");
+    publish();
+    tags = tags_.call(args_of({}))->get<std::vector<std::string>>();
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(tags, (std::vector<std::string>{"w", "x", "y", "z"}));
 }
 
 TEST_F(PostFunctionsTest, MetaAndDetailFindOnePostOrSayWhy) {

@@ -1,7 +1,6 @@
 #include "sorvik-publish/src/tpl_extend/post_functions.hpp"
 
 #include <cstdlib>
-#include <unordered_set>
 
 #include "base/src/log.hpp"
 #include "sorvik-publish/src/config/lookups.hpp"
@@ -201,15 +200,15 @@ temra::Result<temra::SharedJson> FuncPosts::call_shared(const temra::Args& args)
     return posts->pick_json(dir, tags, include_drafts(), recursive);
 }
 
-temra::Result<Json> FuncPostsTagSet::call(const temra::Args&) const {
-    Json out = Json::array();
+temra::Result<Json> FuncPostsTagSet::call(const temra::Args& args) const { return **call_shared(args); }
+
+temra::Result<temra::SharedJson> FuncPostsTagSet::call_shared(const temra::Args&) const {
     auto posts = POSTS.load();
-    if (!posts) return out;
-    std::unordered_set<std::string> seen;
-    for (const auto& post : posts->items())
-        for (const auto& tag : post.tags)
-            if (seen.insert(tag).second) out.push_back(tag);
-    return out;
+    if (!posts) {
+        static const temra::SharedJson none = std::make_shared<const Json>(Json::array());
+        return none;
+    }
+    return posts->tag_set();
 }
 
 temra::Result<Json> FuncPostExist::call(const temra::Args& args) const {

@@ -40,6 +40,9 @@ class FuncPostsTagSet final : public temra::Function {
 public:
     temra::Result<temra::Json> call(const temra::Args& args) const override;
     bool is_safe() const override { return true; }
+    // The collection's tag set, built once with it.
+    bool shares_result() const override { return true; }
+    temra::Result<temra::SharedJson> call_shared(const temra::Args& args) const override;
 };
 
 class FuncPostMeta final : public temra::Function {

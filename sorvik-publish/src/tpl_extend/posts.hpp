@@ -53,6 +53,10 @@ public:
         return contents_.html(*this, post, std::move(options), complete);
     }
 
+    // Every tag of the records once, in the order they first appear; built with the
+    // collection.
+    const SharedJson& tag_set() const { return tag_set_; }
+
     const std::vector<PostItem>& items() const { return items_; }
     bool empty() const { return items_.empty(); }
 
@@ -64,6 +68,7 @@ private:
     std::unordered_map<std::string, std::size_t> first_index_by_dir_;
     PostsJson json_;
     PostContents contents_;
+    SharedJson tag_set_;
 };
 
 // The current collection; unset until the first successful load.

@@ -1,5 +1,6 @@
 // Selection and lookups over a published collection; none of them fails.
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/src/log.hpp"
 #include "base/src/utf8.hpp"
@@ -36,6 +37,12 @@ Posts::Posts(std::vector<PostItem> items)
         first_by_path_.try_emplace(items_[i].path, i);
         if (items_[i].slug == "index") first_index_by_dir_.try_emplace(items_[i].dir, i);
     }
+    nlohmann::json tags = nlohmann::json::array();
+    std::unordered_set<std::string> seen;
+    for (const auto& post : items_)
+        for (const auto& tag : post.tags)
+            if (seen.insert(tag).second) tags.push_back(tag);
+    tag_set_ = std::make_shared<const nlohmann::json>(std::move(tags));
 }
 
 std::vector<PostItem> Posts::fetch_items(const std::optional<std::string>& dir,
