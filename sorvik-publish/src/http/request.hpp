@@ -5,6 +5,7 @@
 // handlers behind it.
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <boost/container/small_vector.hpp>
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ using Message = boost::beast::http::request<boost::beast::http::string_body>;
 class Router;
 
 using QueryPairs = std::vector<std::pair<std::string, std::string>>;
+// A request's route parameters: routes have one or two, kept without an allocation.
+using RouteParams = boost::container::small_vector<std::pair<std::string, std::string>, 2>;
 
 class Request {
 public:
@@ -67,7 +70,7 @@ private:
     std::string_view path_;
     std::string_view original_path_;
     std::optional<std::string_view> query_;
-    std::vector<std::pair<std::string, std::string>> params_;
+    RouteParams params_;
     mutable std::optional<QueryPairs> query_pairs_;
     std::optional<std::string> lang_;
 };

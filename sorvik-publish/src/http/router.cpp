@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <boost/container/small_vector.hpp>
+
 #include <array>
 
 #include "base/src/process.hpp"
@@ -157,65 +159,55 @@ Handler Router::into_handler() && {
 Response Router::handle(Request& req) const {
     // Find the most specific entry: compare the kinds of the matched segments in order;
     // a shorter key that is a prefix of a longer one wins (an exact route over a nest).
-    const Entry* best = nullptr;
-    std::vector<int> best_key, key;
-    std::vector<std::pair<std::string, std::string>> best_params, params;
-    size_t best_prefix_len = 0;
-
+    // Keys are kept in place for routes of usual depth; the parameters are decoded for
+    // the winner only.
+    using Key = boost::container::small_vector<int, 16>;
     const std::string_view path = req.path();  // begins with "/"
-    for (auto& e : entries_) {
+    auto match = [path](const Entry& e, Key& key, size_t& prefix_len, RouteParams* params) {
         key.clear();
-        params.clear();
         std::string_view rest = path;
-        bool ok = true;
-        size_t prefix_len = 0;
         if (e.nested) {
             for (auto& seg : e.segments) {
-                if (!rest.starts_with('/')) {
-                    ok = false;
-                    break;
-                }
+                if (!rest.starts_with('/')) return false;
                 rest.remove_prefix(1);
-                if (next_segment(rest) != seg.text) {
-                    ok = false;
-                    break;
-                }
+                if (next_segment(rest) != seg.text) return false;
                 key.push_back(int(SegKind::Fixed));
             }
             // After the prefix: nothing, or "/" and anything.
-            if (ok && !(rest.empty() || rest.starts_with('/'))) ok = false;
+            if (!(rest.empty() || rest.starts_with('/'))) return false;
             prefix_len = path.size() - rest.size();
             key.push_back(int(SegKind::Tail));
-        } else {
-            for (auto& seg : e.segments) {
-                if (!rest.starts_with('/')) {
-                    ok = false;
-                    break;
-                }
-                rest.remove_prefix(1);
-                if (seg.kind == SegKind::Tail) {
-                    if (rest.empty()) ok = false;
-                    else params.emplace_back(seg.text, percent_decode(rest));
-                    rest = {};
-                } else {
-                    auto text = next_segment(rest);
-                    if (seg.kind == SegKind::Fixed)
-                        ok = text == seg.text;
-                    else if (text.empty())
-                        ok = false;
-                    else
-                        params.emplace_back(seg.text, percent_decode(text));
-                }
-                if (!ok) break;
-                key.push_back(int(seg.kind));
-            }
-            if (ok && !rest.empty()) ok = false;
+            return true;
         }
-        if (!ok) continue;
+        for (auto& seg : e.segments) {
+            if (!rest.starts_with('/')) return false;
+            rest.remove_prefix(1);
+            if (seg.kind == SegKind::Tail) {
+                if (rest.empty()) return false;
+                if (params) params->emplace_back(seg.text, percent_decode(rest));
+                rest = {};
+            } else {
+                auto text = next_segment(rest);
+                if (seg.kind == SegKind::Fixed) {
+                    if (text != seg.text) return false;
+                } else {
+                    if (text.empty()) return false;
+                    if (params) params->emplace_back(seg.text, percent_decode(text));
+                }
+            }
+            key.push_back(int(seg.kind));
+        }
+        return rest.empty();
+    };
+
+    const Entry* best = nullptr;
+    Key best_key, key;
+    size_t best_prefix_len = 0, prefix_len = 0;
+    for (auto& e : entries_) {
+        if (!match(e, key, prefix_len, nullptr)) continue;
         if (!best || key < best_key) {
             best = &e;
             best_key.swap(key);
-            best_params.swap(params);
             best_prefix_len = prefix_len;
         }
     }
@@ -242,7 +234,8 @@ Response Router::handle(Request& req) const {
             not_allowed = [mw, inner = std::move(not_allowed)](Request& r) { return (*mw)(r, inner); };
         return not_allowed(req);
     }
-    req.params_ = std::move(best_params);
+    req.params_.clear();
+    match(*best, key, prefix_len, &req.params_);
     return (*h)(req);
 }
 
