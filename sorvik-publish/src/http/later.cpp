@@ -3,7 +3,7 @@
 namespace http {
 
 void Later::finish(Response res) {
-    std::function<void(Response)> deliver;
+    std::move_only_function<void(Response)> deliver;
     {
         std::lock_guard lock(mutex_);
         for (auto& change : amendments_) change(res);
@@ -17,7 +17,7 @@ void Later::finish(Response res) {
     deliver(std::move(res));
 }
 
-void Later::when_ready(std::function<void(Response)> deliver) {
+void Later::when_ready(std::move_only_function<void(Response)> deliver) {
     std::optional<Response> res;
     {
         std::lock_guard lock(mutex_);

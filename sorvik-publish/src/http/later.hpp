@@ -19,14 +19,14 @@ public:
     void finish(Response res);
     // What the connection does with the finished answer; called once, on the thread that
     // finishes it (or on this one when it is finished already).
-    void when_ready(std::function<void(Response)> deliver);
+    void when_ready(std::move_only_function<void(Response)> deliver);
     // A change to the answer, made when it is finished (now, when it already is).
     void amend(std::function<void(Response&)> change);
 
 private:
     std::mutex mutex_;
     std::optional<Response> ready_;
-    std::function<void(Response)> deliver_;
+    std::move_only_function<void(Response)> deliver_;
     std::vector<std::function<void(Response&)>> amendments_;
 };
 

@@ -55,18 +55,28 @@ RenderPool::RenderPool(unsigned threads) : pool_(pool_size(threads), kWatchAfter
 
 RenderPool::~RenderPool() = default;
 
+namespace {
+
+// The answer and what makes it, in one allocation.
+struct PageJob final : http::Later {
+    explicit PageJob(std::function<http::Response()> m) : make(std::move(m)) {}
+    std::function<http::Response()> make;
+};
+
+}  // namespace
+
 http::Response RenderPool::answer_later(std::function<http::Response()> make) {
-    auto later = std::make_shared<http::Later>();
-    pool_.post([later, make = std::move(make)] {
+    auto job = std::make_shared<PageJob>(std::move(make));
+    pool_.post([job] {
         try {
-            later->finish(made(make));
+            job->finish(made(job->make));
         } catch (...) {
             // Memory ran out again while the 500 was made or the answer handed to its
             // connection. An exception leaving a pool thread would end the process.
             lost_answer();
         }
     });
-    return http::Response::deferred(std::move(later));
+    return http::Response::deferred(std::move(job));
 }
 
 }  // namespace render
