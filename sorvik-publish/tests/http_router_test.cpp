@@ -222,6 +222,12 @@ TEST(HttpResponse, RefusesHeaderValuesWithLineBreaks) {
     EXPECT_FALSE(res.add_header("x-a", std::string_view("a\0b", 3)));
     EXPECT_FALSE(res.set_header("x-a\r\nx-b", "v"));
     EXPECT_FALSE(res.set_header("x-a: b", "v"));
+    // Each refused byte on its own, anywhere in the text.
+    using namespace std::string_view_literals;
+    for (auto bad : {"\rab"sv, "a\rb"sv, "ab\n"sv, "a\0b"sv})
+        EXPECT_FALSE(res.set_header("x-a", bad)) << bad;
+    for (auto bad : {""sv, "a b"sv, "a\tb"sv, ":ab"sv, "a\rb"sv, "ab\n"sv, "a\0b"sv})
+        EXPECT_FALSE(res.add_header(bad, "v")) << bad;
     EXPECT_TRUE(res.headers().begin() == res.headers().end());
     EXPECT_FALSE(Response::redirect("/x\r\n").has_value());
     EXPECT_TRUE(res.set_header("x-a", "fine"));

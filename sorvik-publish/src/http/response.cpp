@@ -4,12 +4,18 @@
 
 namespace http {
 
+// One pass over the bytes (find_first_of would scan its set once per byte).
 bool is_safe_header_value(std::string_view value) {
-    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    for (char c : value)
+        if (c == '\r' || c == '\n' || c == '\0') return false;
+    return true;
 }
 
 bool is_safe_header_name(std::string_view name) {
-    return !name.empty() && name.find_first_of(std::string_view("\r\n\0: \t", 6)) == std::string_view::npos;
+    if (name.empty()) return false;
+    for (char c : name)
+        if (c == '\r' || c == '\n' || c == '\0' || c == ':' || c == ' ' || c == '\t') return false;
+    return true;
 }
 
 Response Response::text(Status status, std::string body) {
