@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <mutex>
 
 #include "sorvik-publish/src/config/slots.hpp"
 #include "sorvik-publish/src/render/tpls_slot.hpp"
@@ -86,14 +85,6 @@ struct PostContents::Kept {
     }
 };
 
-PostContents& PostContents::operator=(const PostContents& other) {
-    if (this == &other) return *this;
-    std::unique_lock lock(mutex_);
-    kept_.clear();
-    budget_ = other.budget_;
-    return *this;
-}
-
 utils::Result<std::shared_ptr<const std::string>> PostContents::html(
     const Posts& owner, const PostItem& post, std::shared_ptr<ContentOptions> options,
     const std::function<void(ContentOptions&)>& complete) const {
@@ -105,23 +96,15 @@ utils::Result<std::shared_ptr<const std::string>> PostContents::html(
     if (!version) return render();
     const Published state = Published::now();
     Key key{post.file.native(), options->lazy_img, options->exclude_tags};
-    {
-        std::shared_lock lock(mutex_);
-        if (auto it = kept_.find(key); it != kept_.end() && it->second->holds(*version, state)) return it->second->html;
-    }
+    if (auto kept = kept_.find(key); kept && (*kept)->holds(*version, state)) return (*kept)->html;
 
     ContentInputs inputs(&owner);
     auto made = TRY(render());
     // A file changed or state published while it rendered may have been read either
     // way: not kept.
     if (!inputs.repeatable() || FileVersion::of(post.file) != version || !(Published::now() == state)) return made;
-    auto kept = std::make_shared<const Kept>(Kept{*version, PublishedThen(state), inputs.take_checks(), made});
-    std::unique_lock lock(mutex_);
-    if (auto it = kept_.find(key); it != kept_.end()) {
-        it->second = std::move(kept);
-    } else if (kept_.size() < budget_) {
-        kept_.emplace(std::move(key), std::move(kept));
-    }
+    kept_.keep(std::move(key),
+               std::make_shared<const Kept>(Kept{*version, PublishedThen(state), inputs.take_checks(), made}), 1, true);
     return made;
 }
 

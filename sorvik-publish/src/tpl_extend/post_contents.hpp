@@ -13,16 +13,15 @@
 // collection, which starts with none.
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "base/src/error.hpp"
 #include "sorvik-publish/src/tpl_extend/content_options.hpp"
+#include "sorvik-publish/src/tpl_extend/kept_by_collection.hpp"
 
 namespace tpl_extend {
 
@@ -35,10 +34,7 @@ public:
     static constexpr std::size_t kPerRecord = 2;
     static constexpr std::size_t kBase = 16;
 
-    explicit PostContents(std::size_t records = 0) : budget_(records * kPerRecord + kBase) {}
-    // A copy of a collection keeps its own.
-    PostContents(const PostContents& other) : PostContents() { budget_ = other.budget_; }
-    PostContents& operator=(const PostContents& other);
+    explicit PostContents(std::size_t records = 0) : kept_(records * kPerRecord + kBase) {}
 
     // The HTML of `post` (a record of `owner`, which keeps this) rendered with `options`;
     // `complete`, when set, adds to them what only a rendering reads (the page's entries,
@@ -53,9 +49,7 @@ private:
     // File, lazy images, excluded tags.
     using Key = std::tuple<std::string, bool, std::optional<std::vector<std::string>>>;
 
-    mutable std::shared_mutex mutex_;
-    mutable std::map<Key, std::shared_ptr<const Kept>> kept_;
-    std::size_t budget_;
+    KeptByCollection<Key, std::shared_ptr<const Kept>> kept_;  // a copy of a collection keeps its own
 };
 
 }  // namespace tpl_extend

@@ -7,13 +7,13 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "sorvik-publish/src/tpl_extend/kept_by_collection.hpp"
 
 namespace tpl_extend {
 
@@ -30,20 +30,14 @@ public:
     static constexpr std::size_t kBudgetPerRecord = 2;
     static constexpr std::size_t kBudgetBase = 256;
 
-    explicit PostsJson(std::size_t records = 0) : budget_(records * kBudgetPerRecord + kBudgetBase) {}
-    // A copy of a collection builds its own arrays.
-    PostsJson(const PostsJson& other) : PostsJson() { budget_ = other.budget_; }
-    PostsJson& operator=(const PostsJson& other);
+    explicit PostsJson(std::size_t records = 0) : kept_(records * kBudgetPerRecord + kBudgetBase) {}
 
     // The kept array of `selection`, or the one `build` makes (kept while the budget
     // allows, else handed out alone).
     SharedJson get(const PostsSelection& selection, const std::function<nlohmann::json()>& build) const;
 
 private:
-    mutable std::shared_mutex mutex_;
-    mutable std::map<PostsSelection, SharedJson> kept_;
-    mutable std::size_t held_ = 0;
-    std::size_t budget_;
+    KeptByCollection<PostsSelection, SharedJson> kept_;  // a copy of a collection builds its own
 };
 
 }  // namespace tpl_extend
