@@ -79,7 +79,17 @@ TEST(RenderEval, ConcatenationAndNumbers) {
          "value"},
         {"{{ 'a' ~ x }}", "{}",
          "ERR: Failed to render 't.html' | Variable `x` not found in context while rendering 't.html'"},
+        // Concatenations one after another and one inside another's function call each keep
+        // their own text.
+        {"{% set a = 'x' ~ 1 %}{% set b = 'yy' ~ value(v='in' ~ 2 ~ 'ner') ~ 'z' %}{% set c = '' ~ 3 %}"
+         "{{ a }}|{{ b }}|{{ c }}|{% for i in [1, 22, 3] %}{{ 'n' ~ i }},{% endfor %}",
+         "{}", "x1|yyin2nerz|3|n1,n22,n3,"},
     });
+    // Long texts, kept and handed over alike.
+    std::string long_text(5000, 'l');
+    EXPECT_EQ(render_one("{% set s = x ~ 'b' %}{% set t = 'a' ~ 'c' %}{{ s | length }} {{ t }} {{ 'd' ~ x | length }}",
+                         R"({"x": ")" + long_text + R"("})", "t.txt"),
+              "5001 ac 5001");
     EXPECT_EQ(render_one("{{ x }}|{{ y }}|{{ z }}|{{ w }}", R"({"x": 1.0, "y": 1e21, "z": 1e-7, "w": 18446744073709551615})"),
               "1|1000000000000000000000|0.0000001|18446744073709551615");
 }

@@ -176,6 +176,7 @@ private:
     // (a concatenation inside another's function call builds its own).
     std::string concat_buffer_;
     bool concat_busy_ = false;
+    static constexpr size_t kConcatRoomKept = 4096;
     // Resolved macro call sites: those of this thread's renders of the set as it is now,
     // while the macros come from the set's own index; else this render's own (a deque,
     // since a call's arguments may resolve others while it holds its own).

@@ -297,7 +297,8 @@ Result<Val> Processor::eval_string_concat(const ast::StringConcat& concat, bool&
                 break;  // the grammar admits no other part
         }
     }
-    if (!shared) return Val::own(Json(std::move(out)));
+    // A long text is handed over rather than copied, so that it is never held twice.
+    if (!shared || out.size() > kConcatRoomKept) return Val::own(Json(std::move(out)));
     return Val::own(Json(std::string_view(out)));
 }
 
