@@ -55,33 +55,32 @@ StackFrame& CallStack::top() {
 
 void CallStack::push_for_loop_frame(std::string_view name, ForLoop loop) {
     if (stack_.empty()) defect("pushing a loop frame on an empty stack");
-    StackFrame f;
+    const Template* active = stack_.back().active_template;
+    // Built in place: a frame is large and moving one costs more than filling it.
+    StackFrame& f = stack_.emplace_back();
     f.name = name;
     f.kind = FrameKind::ForLoop;
     f.variables = take_vars();
     f.for_loop.emplace(std::move(loop));
-    f.active_template = stack_.back().active_template;
-    stack_.push_back(std::move(f));
+    f.active_template = active;
 }
 
 void CallStack::push_macro_frame(std::string_view name, std::string_view ns, FrameVars variables,
                                  const Template& tpl) {
-    StackFrame f;
+    StackFrame& f = stack_.emplace_back();
     f.name = name;
     f.kind = FrameKind::Macro;
     f.variables = std::move(variables);
     f.macro_namespace = ns;
     f.active_template = &tpl;
-    stack_.push_back(std::move(f));
     ++call_depth_;
 }
 
 void CallStack::push_include_frame(std::string_view name, const Template& tpl) {
-    StackFrame f;
+    StackFrame& f = stack_.emplace_back();
     f.name = name;
     f.kind = FrameKind::Include;
     f.active_template = &tpl;
-    stack_.push_back(std::move(f));
     ++call_depth_;
 }
 
