@@ -182,9 +182,10 @@ TEST_F(RenderSet, PageViewAnswers) {
 // Pages rendered one after the other on a thread see only what their own request gives:
 // nothing of an earlier page's entries, language or configuration carries over.
 TEST_F(RenderSet, PagesInTurnSeeOnlyTheirOwnEntries) {
-    touch("theme/t/templates/index.html",
-          "{{ __lang | default(value=\"-\") }}|{{ extra | default(value=\"-\") }}|"
-          "{{ __cfg.title | default(value=\"-\") }}|{% for k, v in __qs %}{{ k }}={{ v }};{% endfor %}");
+    const std::string page = "{{ __lang | default(value=\"-\") }}|{{ extra | default(value=\"-\") }}|"
+                             "{{ __cfg.title | default(value=\"-\") }}|{% for k, v in __qs %}{{ k }}={{ v }};{% endfor %}";
+    touch("theme/t/templates/index.html", page);
+    touch("theme/t/templates/sub/index.html", page + "|{{ __page_path }}|{{ __page_path_base }}");
     touch("sorvik.yaml", "cfg:\n  title: One\n");
     ASSERT_TRUE(config::load_config("sorvik.yaml"));
     ASSERT_TRUE(render::reload_templates(args()));
@@ -213,10 +214,15 @@ TEST_F(RenderSet, PagesInTurnSeeOnlyTheirOwnEntries) {
         {"after it", plain, temra::Json::object(), {}, [] {}, "-|-|Two|"},
         {"serve language", french, {{"__lang", "en"}}, {}, [] {}, "fr|-|Two|"},
         {"no language again", plain, temra::Json::object(), {}, [] {}, "-|-|Two|"},
+        {"another page", plain, temra::Json::object(), {{"a", "1"}}, [] {}, "-|-|Two|a=1;|&#x2F;sub&#x2F;index.html|&#x2F;sub&#x2F;index"},
+        {"the same query again", plain, temra::Json::object(), {{"a", "1"}}, [] {}, "-|-|Two|a=1;"},
+        {"another value", plain, temra::Json::object(), {{"a", "2"}}, [] {}, "-|-|Two|a=2;"},
+        {"another key", plain, temra::Json::object(), {{"b", "2"}}, [] {}, "-|-|Two|b=2;"},
     };
     for (const auto& k : steps) {
         k.before();
-        auto answer = render::page_response(render::Snapshot::load(k.serve), "index.html", k.query, context(k.entries));
+        const std::string path = k.what == "another page" ? "sub/index.html" : "index.html";
+        auto answer = render::page_response(render::Snapshot::load(k.serve), path, k.query, context(k.entries));
         EXPECT_EQ(answer.body, k.expected) << k.what;
     }
     config::PROJECT_CONFIG.reset();

@@ -49,6 +49,22 @@ tpls::HtmlError html_error(ViewFailure failure) {
     return tpls::HtmlError(std::move(std::get<utils::Error>(failure)));
 }
 
+// Whether an entry already holds the text, or the object of the query's pairs: a kept
+// context need not take them again.
+bool holds_text(const temra::Json* entry, const std::string& text) {
+    return entry && entry->is_string() && entry->get_ref<const std::string&>() == text;
+}
+
+bool holds_query(const temra::Json* entry, const QueryMap& query) {
+    if (!entry || !entry->is_object() || entry->size() != query.size()) return false;
+    auto pair = query.begin();
+    for (const auto& [key, value] : entry->items()) {
+        if (key != pair->first || !holds_text(&value, pair->second)) return false;
+        ++pair;
+    }
+    return true;
+}
+
 // The context of this thread's page renders, kept from one to the next: the entries
 // every page sets are replaced, "__cfg" is copied in again only when the configurations
 // changed, and what the caller or the serve settings added is taken out first.
@@ -69,15 +85,16 @@ public:
             if (from_caller.get("__cfg")) cfg_from_.reset();
         }
         c.extend(std::move(from_caller));
-        c.insert("__qs", query);
+        if (!holds_query(c.get("__qs"), query)) c.insert("__qs", query);
         if (!kept || !cfg_from_ || cfg_from_->site != configs.site || cfg_from_->theme != configs.theme) {
             c.insert("__cfg", config::kept_per_thread(configs, [](const config::ConfigSnapshot& now) {
                          return config::get_cfg(now);
                      }));
             if (kept) cfg_from_ = configs;
         }
-        c.insert("__page_path", value);
-        c.insert("__page_path_base", page_path_base(value));
+        if (!holds_text(c.get("__page_path"), value)) c.insert("__page_path", value);
+        std::string base = page_path_base(value);
+        if (!holds_text(c.get("__page_path_base"), base)) c.insert("__page_path_base", std::move(base));
         if (lang) {
             c.insert("__lang", *lang);
             if (kept) added_.push_back("__lang");

@@ -13,7 +13,8 @@ namespace {
 constexpr size_t kKeptMessages = 1024;
 
 const temra::Json* message_key(const temra::Args& args) {
-    const temra::Json* text = args.contains("text") ? args.get("text") : args.get("__");
+    const temra::Json* text = args.get("text");
+    if (!text) text = args.get("__");
     return text && text->is_string() ? text : nullptr;
 }
 
