@@ -23,8 +23,6 @@ pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 find_package(BZip2 REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
-# The program's memory allocator (see the README).
-pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
 # libcsv ships no package configuration: its header and library are found directly.
 find_path(CSV_INCLUDE_DIR csv.h REQUIRED)
 find_library(CSV_LIBRARY csv REQUIRED)

@@ -17,7 +17,7 @@ packages=(
   libyaml-cpp-dev libtomlplusplus-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libpcre2-dev libarchive-dev libvips-dev libhowardhinnant-date-dev tzdata
   libicu-dev libssl-dev libzstd-dev libbz2-dev zlib1g-dev libcsv-dev libsimdjson-dev
-  libnghttp2-dev libjemalloc-dev
+  libnghttp2-dev
 )
 
 missing=()
