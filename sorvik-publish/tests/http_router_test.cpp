@@ -213,6 +213,16 @@ TEST(HttpRequest, QueryAndCookieExtraction) {
     EXPECT_EQ(http::cookie(with_cookies, "broken"), std::nullopt);
     // Names or values that do not decode to UTF-8 cannot be read.
     EXPECT_EQ(http::cookie(with_cookies, "bad"), std::nullopt);
+
+    // The first readable cookie of a name, whether the name is encoded or not.
+    http::Message twice;
+    twice.method(Verb::get);
+    twice.target("/");
+    twice.insert(http::Field::cookie, "d=%FF; %64=1; d=2");
+    Request with_twice(std::move(twice));
+    EXPECT_EQ(http::cookie(with_twice, "d"), "1");
+    ASSERT_EQ(http::parse_cookies(with_twice).size(), 2u);
+    EXPECT_EQ(http::parse_cookies(with_twice)[0].second, "1");
 }
 
 TEST(HttpResponse, RefusesHeaderValuesWithLineBreaks) {

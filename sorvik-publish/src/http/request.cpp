@@ -18,10 +18,11 @@ std::string_view trim(std::string_view s) {
 
 Request::Request(Message msg) : msg_(std::move(msg)), target_(to_std(msg_.target())) { split_target(); }
 
-Request::Request(Verb method, std::string_view target) : target_(target) {
+Request::Request(Verb method, std::string_view target) {
     msg_.method(method);
     msg_.target(to_beast(target));
     msg_.version(11);
+    target_ = to_std(msg_.target());
     split_target();
 }
 
@@ -89,8 +90,13 @@ const QueryPairs& Request::query_pairs() const {
     return *query_pairs_;
 }
 
-std::vector<std::pair<std::string, std::string>> parse_cookies(const Request& req) {
-    std::vector<std::pair<std::string, std::string>> out;
+namespace {
+
+// Calls `visit(name, value)` on each "name=value" part of the Cookie headers in order,
+// both trimmed, the value without surrounding quotes, still encoded; parts without "="
+// or with an empty name are skipped. Stops when `visit` returns true.
+template <class Visit>
+void for_each_cookie(const Request& req, Visit&& visit) {
     auto [it, end] = req.message().equal_range(boost::beast::http::field::cookie);
     for (; it != end; ++it) {
         std::string_view rest(it->value().data(), it->value().size());
@@ -105,19 +111,41 @@ std::vector<std::pair<std::string, std::string>> parse_cookies(const Request& re
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
                 value = value.substr(1, value.size() - 2);
             if (name.empty()) continue;
-            // A cookie whose decoded name or value is not UTF-8 cannot be read: skipped.
-            std::string decoded_name = percent_decode(name), decoded_value = percent_decode(value);
-            if (!utils::is_valid_utf8(decoded_name) || !utils::is_valid_utf8(decoded_value)) continue;
-            out.emplace_back(std::move(decoded_name), std::move(decoded_value));
+            if (visit(name, value)) return;
         }
     }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> parse_cookies(const Request& req) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for_each_cookie(req, [&](std::string_view name, std::string_view value) {
+        // A cookie whose decoded name or value is not UTF-8 cannot be read: skipped.
+        std::string decoded_name = percent_decode(name), decoded_value = percent_decode(value);
+        if (utils::is_valid_utf8(decoded_name) && utils::is_valid_utf8(decoded_value))
+            out.emplace_back(std::move(decoded_name), std::move(decoded_value));
+        return false;
+    });
     return out;
 }
 
+// The first of parse_cookies with that name, found without decoding the other cookies.
 std::optional<std::string> cookie(const Request& req, std::string_view name) {
-    for (auto& [k, v] : parse_cookies(req))
-        if (k == name) return v;
-    return std::nullopt;
+    std::optional<std::string> found;
+    for_each_cookie(req, [&](std::string_view raw_name, std::string_view raw_value) {
+        if (raw_name.find('%') == std::string_view::npos) {
+            if (raw_name != name || !utils::is_valid_utf8(raw_name)) return false;
+        } else {
+            std::string decoded_name = percent_decode(raw_name);
+            if (decoded_name != name || !utils::is_valid_utf8(decoded_name)) return false;
+        }
+        std::string value = percent_decode(raw_value);
+        if (!utils::is_valid_utf8(value)) return false;
+        found = std::move(value);
+        return true;
+    });
+    return found;
 }
 
 }  // namespace http

@@ -66,7 +66,8 @@ private:
     void split_target();
 
     Message msg_;
-    std::string target_;
+    // The message's own target text, which it keeps unchanged while the request lives.
+    std::string_view target_;
     std::string_view path_;
     std::string_view original_path_;
     std::optional<std::string_view> query_;
