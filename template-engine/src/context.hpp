@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,12 +26,15 @@ public:
     static Context new_() { return Context(); }
 
     // Stores the value (anything that converts to a JSON value) under the key, replacing
-    // what was there. A value that does not convert is a defect of the caller.
+    // what was there. A value that does not convert is a defect of the caller; running
+    // out of memory while converting is not, and throws std::bad_alloc to the caller.
     template <class T>
     void insert(std::string key, T&& value) {
         Json converted;
         try {
             converted = Json(std::forward<T>(value));
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "fatal: value for context key '%s' does not convert: %s\n", key.c_str(),
                          e.what());

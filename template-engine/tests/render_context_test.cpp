@@ -35,6 +35,19 @@ TEST(RenderContext, InsertExtendAndConversions) {
     EXPECT_TRUE(empty->data().empty());
 }
 
+// A value whose conversion runs out of memory: the failure reaches the caller (a page
+// render short of memory fails alone), where a value that cannot convert ends the process.
+struct ShortOfMemory {};
+void to_json(Json&, const ShortOfMemory&) { throw std::bad_alloc(); }
+
+TEST(RenderContext, InsertPassesRunningOutOfMemoryOn) {
+    Context c;
+    c.insert("kept", 1);
+    EXPECT_THROW(c.insert("k", ShortOfMemory{}), std::bad_alloc);
+    EXPECT_EQ(c.get("k"), nullptr);
+    EXPECT_EQ(*c.get("kept"), Json(1));
+}
+
 TEST(RenderContext, JsonPointers) {
     struct P {
         const char* path;
