@@ -96,8 +96,10 @@ public:
         std::string base = page_path_base(value);
         if (!holds_text(c.get("__page_path_base"), base)) c.insert("__page_path_base", std::move(base));
         if (lang) {
-            c.insert("__lang", *lang);
+            // Noted before it goes in, so that memory running out between the two never
+            // leaves a language behind for the thread's next page.
             if (kept) added_.push_back("__lang");
+            c.insert("__lang", *lang);
         }
         return c;
     }
