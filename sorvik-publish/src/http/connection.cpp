@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -49,17 +50,60 @@ constexpr std::string_view kPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 std::atomic<int> g_answers_made_elsewhere{0};
 constexpr int kFewAnswers = 2;
 
+// The answer when memory ran out on the way, fixed so that sending it needs none. The
+// connection then ends; what the client sent is read away first, so that closing does
+// not reset the connection before the client has read the answer.
+void answer_out_of_memory(int fd, bool head_only) noexcept {
+    static constexpr std::string_view kGet =
+        "HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Content-Length: 21\r\nConnection: close\r\n\r\nInternal Server Error";
+    static constexpr std::string_view kHead = kGet.substr(0, kGet.size() - 21);
+    const std::string_view answer = head_only ? kHead : kGet;
+    [[maybe_unused]] const ssize_t sent = ::send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    std::array<char, 4096> sink;
+    for (int i = 0; i < 16 && ::recv(fd, sink.data(), sink.size(), MSG_DONTWAIT) > 0; ++i) {
+    }
+}
+
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(net::ip::tcp::socket socket, std::shared_ptr<const Handler> handler, utils::Runtime& runtime)
         : stream_(std::move(socket)), timer_(stream_.get_executor()), handler_(std::move(handler)), runtime_(&runtime) {}
 
     void start() {
-        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->sniff(); });
+        step([&] {
+            net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+                self->step([&] { self->sniff(); });
+            });
+        });
     }
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    // Runs one step of the connection. Memory can run out anywhere while page renders
+    // share the address space; then this connection ends instead of the exception
+    // leaving the thread's loop, which would drop the connection without a word.
+    template <class F>
+    void step(F&& f) noexcept {
+        try {
+            f();
+        } catch (const std::bad_alloc&) {
+            out_of_memory();
+        }
+    }
+
+    // Answers the fixed 500, unless part of an answer is already on its way, and ends
+    // the connection.
+    void out_of_memory() noexcept {
+        if (!stream_.is_open()) return;
+        const int fd = stream_.native_handle();
+        if (answer_on_wire_)
+            ::shutdown(fd, SHUT_RDWR);
+        else
+            answer_out_of_memory(fd, head_only_);
+    }
 
     // Time-outs: reading a request and writing an answer each have a deadline, while a
     // page is being made there is none. Moving the deadline only records it; the timer
@@ -79,7 +123,7 @@ private:
         // The timer does not keep the connection alive; its destruction cancels the wait.
         timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
             if (ec == net::error::operation_aborted) return;
-            if (auto self = weak.lock()) self->on_timer();
+            if (auto self = weak.lock()) self->step([&] { self->on_timer(); });
         });
     }
 
@@ -104,7 +148,7 @@ private:
     void sniff() {
         expires_after(kIdleTimeout);
         stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            self->on_sniff(ec, n);
+            self->step([&] { self->on_sniff(ec, n); });
         });
     }
 
@@ -124,7 +168,9 @@ private:
         parser_->header_limit(kHeaderLimit);
         expires_after(kIdleTimeout);
         bh::async_read(stream_, buffer_, *parser_,
-                       [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                           self->step([&] { self->on_read(ec); });
+                       });
     }
 
     void on_read(beast::error_code ec) {
@@ -146,6 +192,7 @@ private:
             return start_h2_upgrade(release_socket(), handler_, *runtime_, std::string(rest), parser_->release(),
                                     std::move(*settings));
         }
+        head_only_ = parser_->get().method() == Verb::head;
         Request req(parser_->release());
         const bool head = req.method() == Verb::head;
         const bool keep_alive = req.message().keep_alive();
@@ -156,7 +203,9 @@ private:
             g_answers_made_elsewhere.fetch_add(1, std::memory_order_relaxed);
             res.take_later()->when_ready([self = shared_from_this(), head, keep_alive, version](Response done) {
                 const bool few = g_answers_made_elsewhere.fetch_sub(1, std::memory_order_relaxed) <= kFewAnswers;
-                self->send_ready(std::move(done), head, keep_alive, version, few);
+                // Nothing of this connection is in flight while its page is made, so the
+                // finishing thread may also end it when memory runs out here.
+                self->step([&] { self->send_ready(std::move(done), head, keep_alive, version, few); });
             });
             return;
         }
@@ -199,12 +248,13 @@ private:
         if (head_only || !direct || !answer_.take(res, head_only, keep_alive, version)) {
             net::post(stream_.get_executor(), [self = shared_from_this(), head_only, keep_alive, version,
                                                res = std::move(res)]() mutable {
-                self->send(std::move(res), head_only, keep_alive, version);
+                self->step([&] { self->send(std::move(res), head_only, keep_alive, version); });
             });
             return;
         }
         beast::error_code failed;
         const int fd = stream_.native_handle();
+        answer_on_wire_ = true;
         while (!answer_.done()) {
             const auto buffers = answer_.pending();
             std::array<iovec, 2> iov{};
@@ -227,16 +277,20 @@ private:
             if (std::size_t(sent) < len) break;
         }
         net::post(stream_.get_executor(), [self = shared_from_this(), failed] {
-            if (failed || self->answer_.done()) return self->answer_written(failed);
-            self->write_answer();
+            self->step([&] {
+                if (failed || self->answer_.done()) return self->answer_written(failed);
+                self->write_answer();
+            });
         });
     }
 
     // Writes what is left of `answer_` under the write deadline.
     void write_answer() {
         expires_after(kWriteTimeout);
-        net::async_write(stream_, answer_.pending(),
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->answer_written(ec); });
+        answer_on_wire_ = true;
+        net::async_write(stream_, answer_.pending(), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->step([&] { self->answer_written(ec); });
+        });
     }
 
     void answer_written(beast::error_code ec) {
@@ -251,13 +305,15 @@ private:
     void write(bh::response<Body> msg) {
         auto sp = std::make_shared<bh::response<Body>>(std::move(msg));
         expires_after(kWriteTimeout);
+        answer_on_wire_ = true;
         bh::async_write(stream_, *sp, [self = shared_from_this(), sp](beast::error_code ec, std::size_t) {
-            self->on_write(ec, sp->need_eof());
+            self->step([&] { self->on_write(ec, sp->need_eof()); });
         });
     }
 
     void on_write(beast::error_code ec, bool close_after) {
         expires_never();
+        answer_on_wire_ = false;
         if (ec) return;
         if (close_after) return close();
         read();
@@ -277,6 +333,10 @@ private:
     std::optional<bh::request_parser<bh::string_body>> parser_;
     // The text answer being written; one at a time, as requests are read one at a time.
     WireAnswer answer_;
+    // Whether part of the current answer may have been sent, and whether it answers a
+    // HEAD request (for the fixed answer of out_of_memory).
+    bool answer_on_wire_ = false;
+    bool head_only_ = false;
     std::shared_ptr<const Handler> handler_;
     utils::Runtime* runtime_;
 };
@@ -284,7 +344,13 @@ private:
 }  // namespace
 
 void start_connection(net::ip::tcp::socket socket, std::shared_ptr<const Handler> handler, utils::Runtime& runtime) {
-    std::make_shared<Connection>(std::move(socket), std::move(handler), runtime)->start();
+    try {
+        std::make_shared<Connection>(std::move(socket), std::move(handler), runtime)->start();
+    } catch (const std::bad_alloc&) {
+        // No room for the connection: the socket is still here unless it was taken.
+        if (socket.is_open()) answer_out_of_memory(socket.native_handle(), false);
+        throw;
+    }
 }
 
 }  // namespace http
