@@ -152,7 +152,11 @@ TEST_F(Export, EntryOutsideThePrefixEndsTheExport) {
     auto r = run({"--base-prefix", "docs", "--start-urls", "/index.html"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.messages("ERROR", "sorvik_publish"), std::vector<std::string>{"invalid entrypoint index.html, docs"});
-    EXPECT_TRUE(r.messages("INFO", "sorvik_publish::export").size() == 1u) << "no report";
+    // The inner server's start is the only thing said: no report. (It starts again on
+    // another port when a process beside this test holds the first one.)
+    auto infos = r.messages("INFO", "sorvik_publish::export");
+    ASSERT_FALSE(infos.empty()) << r.out;
+    for (const auto& info : infos) EXPECT_TRUE(info.starts_with("server inner strart, listen ")) << "no report: " << info;
     EXPECT_TRUE(fs::exists("dist/old.json")) << "no clean-up";
 }
 
