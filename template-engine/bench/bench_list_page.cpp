@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "template-engine/bench/render_each_iteration.hpp"
 #include "template-engine/src/temra.hpp"
 #include "template-engine/src/value/value.hpp"
 
@@ -80,17 +81,7 @@ void BM_ListPage(benchmark::State& state) {
         state.SkipWithError(r.error().display().c_str());
         return;
     }
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        auto out = set.render("list.html", *ctx);
-        if (!out) {
-            state.SkipWithError(out.error().display().c_str());
-            break;
-        }
-        bytes = out->size();
-        benchmark::DoNotOptimize(out);
-    }
-    state.counters["output_bytes"] = static_cast<double>(bytes);
+    bench::render_each_iteration(state, set, "list.html", *ctx);
 }
 BENCHMARK(BM_ListPage)->Unit(benchmark::kMillisecond);
 

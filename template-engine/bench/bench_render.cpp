@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "template-engine/bench/render_each_iteration.hpp"
 #include "template-engine/src/temra.hpp"
 
 using namespace temra;
@@ -90,18 +91,8 @@ Context make_context() {
 void render_items(benchmark::State& state, const char* name) {
     Temra set = make_set();
     Context ctx = make_context();
-    size_t bytes = 0;
-    for (auto _ : state) {
-        auto out = set.render(name, ctx);
-        if (!out) {
-            state.SkipWithError(out.error().display().c_str());
-            break;
-        }
-        bytes = out->size();
-        benchmark::DoNotOptimize(out);
-    }
+    bench::render_each_iteration(state, set, name, ctx);
     state.SetItemsProcessed(state.iterations() * kItems);
-    state.counters["output_bytes"] = static_cast<double>(bytes);
 }
 
 void BM_RenderList(benchmark::State& state) { render_items(state, "list.html"); }

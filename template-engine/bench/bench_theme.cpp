@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "template-engine/bench/render_each_iteration.hpp"
 #include "template-engine/src/temra.hpp"
 
 using namespace temra;
@@ -106,17 +107,7 @@ Context make_context(const char* page_path) {
 void render_page(benchmark::State& state, const char* name, const char* page_path) {
     Temra set = make_set();
     Context ctx = make_context(page_path);
-    size_t bytes = 0;
-    for (auto _ : state) {
-        auto out = set.render(name, ctx);
-        if (!out) {
-            state.SkipWithError(out.error().display().c_str());
-            break;
-        }
-        bytes = out->size();
-        benchmark::DoNotOptimize(out);
-    }
-    state.counters["output_bytes"] = static_cast<double>(bytes);
+    temra::bench::render_each_iteration(state, set, name, ctx);
 }
 
 void BM_ThemeHome(benchmark::State& state) { render_page(state, "index.html", "/index.html"); }
