@@ -50,8 +50,8 @@ constexpr std::string_view kPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 std::atomic<int> g_answers_made_elsewhere{0};
 constexpr int kFewAnswers = 2;
 
-// The answer when memory ran out on the way, fixed so that sending it needs none. The
-// connection then ends; what the client sent is read away first, so that closing does
+// The answer when memory ran out on the way (also when it took a page's answer before
+// it reached its connection), fixed so that sending it needs none. The connection then ends; what the client sent is read away first, so that closing does
 // not reset the connection before the client has read the answer.
 void answer_out_of_memory(int fd, bool head_only) noexcept {
     static constexpr std::string_view kGet =
@@ -70,6 +70,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(net::ip::tcp::socket socket, std::shared_ptr<const Handler> handler, utils::Runtime& runtime)
         : stream_(std::move(socket)), timer_(stream_.get_executor()), handler_(std::move(handler)), runtime_(&runtime) {}
+
+    // A page whose answer never came back (memory ran out on the thread that finished it,
+    // or the pool ended first) leaves its client the fixed 500 rather than a connection
+    // closed without a word.
+    ~Connection() {
+        if (!page_awaited_) return;
+        g_answers_made_elsewhere.fetch_sub(1, std::memory_order_relaxed);
+        if (stream_.is_open()) answer_out_of_memory(stream_.native_handle(), head_only_);
+    }
 
     void start() {
         step([&] {
@@ -97,6 +106,7 @@ private:
     // Answers the fixed 500, unless part of an answer is already on its way, and ends
     // the connection.
     void out_of_memory() noexcept {
+        page_awaited_ = false;
         if (!stream_.is_open()) return;
         const int fd = stream_.native_handle();
         if (answer_on_wire_)
@@ -201,7 +211,9 @@ private:
         if (res.is_deferred()) {
             // Made on another thread, which sends it once finished (see send_ready).
             g_answers_made_elsewhere.fetch_add(1, std::memory_order_relaxed);
+            page_awaited_ = true;
             res.take_later()->when_ready([self = shared_from_this(), head, keep_alive, version](Response done) {
+                self->page_awaited_ = false;
                 const bool few = g_answers_made_elsewhere.fetch_sub(1, std::memory_order_relaxed) <= kFewAnswers;
                 // Nothing of this connection is in flight while its page is made, so the
                 // finishing thread may also end it when memory runs out here.
@@ -337,6 +349,8 @@ private:
     // HEAD request (for the fixed answer of out_of_memory).
     bool answer_on_wire_ = false;
     bool head_only_ = false;
+    // Whether a page is being made for this connection on another thread.
+    bool page_awaited_ = false;
     std::shared_ptr<const Handler> handler_;
     utils::Runtime* runtime_;
 };
