@@ -63,11 +63,7 @@ Finished render_finished(std::string_view markdown, const MdRenderOptions& optio
     Node* first = root.first_child();
     finished.html_is_dom = first && !first->next_sibling() && first->is_element() && first->tag_name() == "html" &&
                            !first->end_tag().empty();
-    if (!out.headings.empty()) {
-        std::string before = finished.html_is_dom ? out.html : std::string();
-        toc_transform2(out.headings, out.html);
-        finished.html_is_dom = finished.html_is_dom && before == out.html;
-    }
+    if (!out.headings.empty() && toc_transform2(out.headings, out.html)) finished.html_is_dom = false;
     return finished;
 }
 

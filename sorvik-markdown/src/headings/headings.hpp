@@ -24,13 +24,13 @@ std::vector<HeadingMeta> heading_transform(utils::html::Node& root);
 std::string md_toc(const std::vector<HeadingMeta>& headings, std::uint64_t max_level);
 
 // Replaces "<p>[TOC]</p>" by <div class="md-toc">...</div> (depth 3), then expands the
-// "sorvik::toc" macro paragraphs.
-void toc_transform2(const std::vector<HeadingMeta>& headings, std::string& html);
+// "sorvik::toc" macro paragraphs. Returns whether it replaced anything.
+bool toc_transform2(const std::vector<HeadingMeta>& headings, std::string& html);
 
 namespace macros {
 // Expands "{{ sorvik::toc(level=N) }}" paragraphs (no wrapper division); unreadable
-// arguments are logged and the paragraph stays.
-void toc_macro(const std::vector<HeadingMeta>& headings, std::string& html);
+// arguments are logged and the paragraph stays. Returns whether it expanded any.
+bool toc_macro(const std::vector<HeadingMeta>& headings, std::string& html);
 }  // namespace macros
 
 }  // namespace sorvik_markdown

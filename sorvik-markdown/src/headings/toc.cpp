@@ -26,9 +26,10 @@ std::string md_toc(const std::vector<HeadingMeta>& headings, std::uint64_t max_l
     return out;
 }
 
-void toc_transform2(const std::vector<HeadingMeta>& headings, std::string& html) {
+bool toc_transform2(const std::vector<HeadingMeta>& headings, std::string& html) {
     constexpr std::string_view kToc = "<p>[TOC]</p>";
-    if (html.find(kToc) != std::string::npos) {
+    bool replaced = html.find(kToc) != std::string::npos;
+    if (replaced) {
         std::string div = "<div class=\"md-toc\">" + cmark::render_plain_html(md_toc(headings, 3)) + "</div>";
         std::string out;
         std::size_t last = 0;
@@ -40,13 +41,15 @@ void toc_transform2(const std::vector<HeadingMeta>& headings, std::string& html)
         out.append(html, last);
         html = std::move(out);
     }
-    macros::toc_macro(headings, html);
+    bool expanded = macros::toc_macro(headings, html);
+    return replaced || expanded;
 }
 
 namespace macros {
 
-void toc_macro(const std::vector<HeadingMeta>& headings, std::string& html) {
-    if (html.find("{{") == std::string::npos) return;
+bool toc_macro(const std::vector<HeadingMeta>& headings, std::string& html) {
+    if (html.find("{{") == std::string::npos) return false;
+    bool expanded = false;
     auto out = regexes().RE_MACRO.replace_all(html, [&](const temra::regex::Captures& m, std::string& o) {
         auto call = parse_macro(*m.name("cont"));
         if (!call || call->fullname() != "sorvik::toc") {
@@ -60,8 +63,11 @@ void toc_macro(const std::vector<HeadingMeta>& headings, std::string& html) {
             return;
         }
         o += cmark::render_plain_html(md_toc(headings, args->level.value_or(3)));
+        expanded = true;
     });
-    if (out) html = std::move(*out);
+    if (!out) return false;
+    html = std::move(*out);
+    return expanded;
 }
 
 }  // namespace macros
