@@ -217,7 +217,7 @@ constexpr std::array<unsigned char, 256> kTitleClass = [] {
 enum class CharRole { Word, Other, Unknown };
 
 CharRole simple_role(char32_t c) {
-    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF)) return CharRole::Word;
+    if (unicode::is_cjk_ideograph(c)) return CharRole::Word;
     bool punct = (c >= 0x2010 && c <= 0x2027) || (c >= 0x3000 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) ||
                  (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF3E) ||
                  c == 0xFF40 || (c >= 0xFF5B && c <= 0xFF65);

@@ -86,8 +86,8 @@ UBreakIterator* thread_grapheme_iterator() {
 // Extend, ZWJ, SpacingMark, Prepend, Hangul jamo and regional indicators all join).
 bool stands_alone(UChar32 c) {
     if (c < 0x80) return c != '\r';
-    // CJK ideographs (the unified block and extension A) are Other in every version.
-    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF)) return true;
+    // CJK ideographs are Other in every version.
+    if (is_cjk_ideograph(static_cast<char32_t>(c))) return true;
     auto k = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
     return k == U_GCB_OTHER || k == U_GCB_CONTROL || k == U_GCB_LF;
 }

@@ -30,6 +30,9 @@ bool is_white_space(char32_t cp);
 // A word character: Alphabetic, a mark (M), a decimal digit (Nd), connector
 // punctuation (Pc) or a join control (U+200C, U+200D).
 bool is_word_char(char32_t cp);
+// A CJK ideograph of the unified block or its extension A: a word character without case
+// that forms a grapheme on its own.
+inline bool is_cjk_ideograph(char32_t cp) { return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF); }
 
 // ---- case mapping ------------------------------------------------------------------
 
