@@ -42,6 +42,9 @@ bool is_void_element(std::string_view name);
 bool is_raw_text_element(std::string_view name);
 bool iequals(std::string_view a, std::string_view b);
 
+// The HTML whitespace that separates names and attributes in a tag.
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
 // Equality of short names: length and first byte decide most comparisons without a call.
 inline bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a.compare(b) == 0));

@@ -7,9 +7,7 @@ namespace {
 bool plain_attr_name(std::string_view name) {
     if (name.empty()) return false;
     for (char c : name)
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' || c == '>' || c == '=' ||
-            c == '"' || c == '\'' || c == '<')
-            return false;
+        if (is_space(c) || c == '/' || c == '>' || c == '=' || c == '"' || c == '\'' || c == '<') return false;
     return true;
 }
 
