@@ -20,13 +20,12 @@ std::uint64_t next_stamp() {
     static std::atomic<std::uint64_t> last{0};
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
-std::uint64_t next_registry_stamp() { return next_stamp(); }
 }  // namespace
 
 std::uint64_t Temra::InstanceStamp::next() { return next_stamp(); }
 
 Temra::Temra()
-    : autoescape_suffixes_{".html", ".htm", ".xml"}, escape_fn_(&escape_html), registry_stamp_(next_registry_stamp()) {}
+    : autoescape_suffixes_{".html", ".htm", ".xml"}, escape_fn_(&escape_html), registry_stamp_(next_stamp()) {}
 
 Temra Temra::default_() {
     Temra t;
@@ -50,7 +49,7 @@ void Temra::register_test(std::string name, TestPtr test) {
 }
 
 void Temra::registry_changed() {
-    registry_stamp_ = next_registry_stamp();
+    registry_stamp_ = next_stamp();
     bind_templates();
 }
 
@@ -160,7 +159,7 @@ Result<void> Temra::extend(const Temra& other) {
         if (!testers_.contains(name)) testers_.emplace(name, t);
     for (const auto& [name, f] : other.functions_)
         if (!functions_.contains(name)) functions_.emplace(name, f);
-    registry_stamp_ = next_registry_stamp();
+    registry_stamp_ = next_stamp();
     return finish_adding();
 }
 
