@@ -28,7 +28,7 @@ inline void expect_renders(const std::vector<Case>& cases, const MdRenderOptions
     for (const auto& c : cases) {
         EXPECT_EQ(markdown_to_html(c.markdown, options), c.html) << c.markdown;
         // Callbacks that count their calls would see the second render.
-        if (!options.link_resolver && !options.macro_handler) expect_dom_alike(c.markdown);
+        if (!options.link_resolver && !options.macro_handler) expect_dom_alike(c.markdown, options);
     }
 }
 
